@@ -1,0 +1,51 @@
+#pragma once
+
+// Files as the system uses them: opened for one step, read and written at byte
+// offsets with one system call per request. One implementation file per platform.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "result.h"
+
+namespace fm {
+
+class File {
+ public:
+  File() = default;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  // Existing file, read only.
+  static Result<File> open_read(const std::string& path);
+  // Read and write, created (empty) when missing.
+  static Result<File> open_update(const std::string& path);
+  // Read and write, else write only, else read only; created when missing.
+  static Result<File> open_any(const std::string& path);
+  // Created, or emptied when it exists; write only.
+  static Result<File> create_truncated(const std::string& path);
+
+  Result<std::uint64_t> size() const;
+  // Reads up to buffer.size() bytes at offset; fewer at the end of the file.
+  Result<std::size_t> read_at(std::uint64_t offset, std::span<char> buffer) const;
+  // Writes all of data at offset in one request; a short write is an error.
+  Status write_at(std::uint64_t offset, std::string_view data);
+  Status close();
+
+  const std::string& path() const { return path_; }
+  bool is_open() const { return handle_ >= 0; }
+
+ private:
+  File(int handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  int handle_ = -1;
+  std::string path_;
+};
+
+Status remove_file(const std::string& path);
+
+}  // namespace fm

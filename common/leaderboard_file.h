@@ -1,0 +1,66 @@
+#pragma once
+
+// FASTMOVE.DAT: 60 records of 57 bytes, a 55-character entry and CR LF each,
+// ten records per speed class.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "file.h"
+#include "result.h"
+#include "speed_class.h"
+
+namespace fm {
+
+inline constexpr int kEntryLength = 55;
+inline constexpr int kRecordLength = 57;
+inline constexpr int kRecordCount = kSpeedClassCount * kClassSlots;
+inline constexpr std::size_t kFileLength = std::size_t{kRecordLength} * kRecordCount;
+
+// A leaderboard entry: rate 1-5, MNP flag 6, protocol 7-18, caller 19-50, speed 51-55.
+// Entries read from a file hold exactly 55 bytes; bytes beyond its end read as 0.
+struct Entry {
+  std::string text;
+
+  static Entry blank() { return Entry{std::string(kEntryLength, ' ')}; }
+  // Columns 6 to 18: MNP flag and protocol name.
+  std::string_view key() const;
+  // The leading value of the whole text.
+  double value() const;
+  friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+using ClassEntries = std::array<Entry, kClassSlots>;
+using AllEntries = std::array<ClassEntries, kSpeedClassCount>;
+
+std::string leaderboard_path(const std::string& home);
+
+// The 57 bytes of a record for an entry: its text filled or cut to 55, then CR LF.
+std::string record_bytes(const Entry& entry);
+// The ten records of a class as one block of bytes, ready for one write.
+std::string class_bytes(const ClassEntries& entries);
+// Entries of a class from bytes read at its offset; a short read is padded with 0.
+ClassEntries entries_from_bytes(std::string_view bytes);
+
+class LeaderboardFile {
+ public:
+  // Opens for reading and writing, creating an empty file when missing.
+  static Result<LeaderboardFile> open_update(const std::string& path);
+  static Result<LeaderboardFile> open_read(const std::string& path);
+
+  // Writes 60 blank records in one request.
+  Status create();
+  Result<ClassEntries> read_class(SpeedClass speed_class);
+  // One write of the class's ten records, so that no reader sees half a class.
+  Status write_class(SpeedClass speed_class, const ClassEntries& entries);
+  Result<AllEntries> load_all();
+  Status close() { return file_.close(); }
+  const std::string& path() const { return file_.path(); }
+
+ private:
+  explicit LeaderboardFile(File file) : file_(std::move(file)) {}
+  File file_;
+};
+
+}  // namespace fm

@@ -1,0 +1,63 @@
+#pragma once
+
+// The few facts every run settles first: node, home directory, recorder mode;
+// the existence probe; the stop messages and banners of both programs.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console.h"
+#include "result.h"
+
+namespace fm {
+
+enum class RecorderMode { kAfterCall, kWholeLog };
+
+struct RunContext {
+  std::string node;  // three characters, '007'
+  std::string home;  // HOMEPATH exactly, used as a plain prefix
+  RecorderMode mode = RecorderMode::kAfterCall;
+};
+
+// The command tail: arguments joined by single blanks, leading blanks removed,
+// a-z upper-cased.
+std::string command_tail(int argc, const char* const* argv);
+
+// Last three characters of "000" + node_text; nullopt when node_text is empty.
+std::optional<std::string> node_number(std::string_view node_text);
+
+// nullopt means no node number is known: the node-number stop follows.
+std::optional<RunContext> resolve_recorder_context(std::string_view tail,
+                                                   std::string_view wcnodeid,
+                                                   std::string_view homepath);
+std::optional<RunContext> resolve_bulletin_context(std::string_view wcnodeid,
+                                                   std::string_view homepath);
+
+// The value of an environment variable, empty when unset.
+std::string environment_value(const char* name);
+
+// Whether the file exists with a length above 0. An empty file is deleted, and a
+// missing one is created by the probing open and removed again.
+Result<bool> probe(const std::string& path);
+
+// A foreseen fatal condition and how it is shown.
+struct Stop {
+  std::string message;
+  bool bell = false;
+};
+
+Stop node_not_set_stop();
+Stop recorder_config_missing_stop(std::string_view home);
+Stop bulletin_config_missing_stop(std::string_view home);
+Stop activity_log_missing_stop(std::string_view node);
+Stop leaderboard_missing_stop(std::string_view home);
+
+// Line feed, message, bell when asked, line feed, end of line; in the colour in force.
+void show_stop(Console& console, const Stop& stop);
+// Colour 15 on 0, line feed, blank, code 254 and the recorder's banner text.
+void show_recorder_closing_banner(Console& console);
+// Colour 7 on 0, clear screen, code 254 and the bulletin maker's banner text.
+void show_bulletin_opening_banner(Console& console);
+
+}  // namespace fm

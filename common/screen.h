@@ -1,0 +1,85 @@
+#pragma once
+
+// The console as an 80 x 25 grid of characters and colours with a cursor. Both
+// output modes render from it, and tests read back what a sysop would see.
+
+#include <array>
+#include <cstdint>
+
+namespace fm {
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+
+// A pair from the 16-colour PC text palette: foreground 0-15 on background 0-7.
+struct Colour {
+  std::uint8_t foreground = 7;
+  std::uint8_t background = 0;
+  friend bool operator==(Colour, Colour) = default;
+};
+
+namespace palette {
+inline constexpr std::uint8_t kBlack = 0;
+inline constexpr std::uint8_t kLightGrey = 7;
+inline constexpr std::uint8_t kDarkGrey = 8;
+inline constexpr std::uint8_t kLightRed = 12;
+inline constexpr std::uint8_t kYellow = 14;
+inline constexpr std::uint8_t kWhite = 15;
+}  // namespace palette
+
+struct Cell {
+  unsigned char code = ' ';
+  Colour colour;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+using ScreenRow = std::array<Cell, kScreenColumns>;
+
+// Told of every change of the screen, in order; a renderer turns these into bytes.
+class ScreenListener {
+ public:
+  virtual ~ScreenListener() = default;
+  // A character was put at (row, column) before the cursor moved on.
+  virtual void character_written(unsigned char code, Colour colour) = 0;
+  // The cursor moved to column 1 of the next row (end of line, line feed or wrap).
+  virtual void line_ended() = 0;
+  // The cursor moved one row up (not sent on the top row, where nothing happens).
+  virtual void cursor_moved_up() = 0;
+  virtual void bell() = 0;
+  // Whole screen blanked in the given colour; cursor home.
+  virtual void screen_cleared(Colour colour) = 0;
+  // The top row is about to leave the screen because the bottom row scrolled.
+  virtual void row_scrolling_off(const ScreenRow& row) = 0;
+};
+
+// The screen model. Rows and columns count from 1, as the console operations do.
+class Screen {
+ public:
+  explicit Screen(ScreenListener* listener = nullptr);
+
+  void set_colour(Colour colour) { colour_ = colour; }
+  Colour colour() const { return colour_; }
+
+  // Puts one character; codes 7, 10 and 30 act instead of being shown.
+  void put(unsigned char code);
+  void end_line();
+  void clear();
+
+  int row() const { return row_; }
+  int column() const { return column_; }
+  const Cell& cell(int row, int column) const;
+  const ScreenRow& row_cells(int row) const;
+
+ private:
+  void show(unsigned char code);
+  void next_row();
+  void up();
+
+  std::array<ScreenRow, kScreenRows> cells_{};
+  int row_ = 1;
+  int column_ = 1;
+  Colour colour_;
+  ScreenListener* listener_;
+};
+
+}  // namespace fm
