@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace fm {
 
@@ -69,6 +70,8 @@ class Screen {
   int column() const { return column_; }
   const Cell& cell(int row, int column) const;
   const ScreenRow& row_cells(int row) const;
+  // The codes of a row with trailing blanks (and code 0) removed; for tests and plain mode.
+  std::string row_text(int row) const;
 
  private:
   void show(unsigned char code);
