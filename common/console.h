@@ -3,6 +3,8 @@
 // The console operations both programs write with, on top of the screen model:
 // colours, clear screen, text with line fitting, advance to a column.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +30,7 @@ class Console {
   Console& operator=(const Console&) = delete;
   ~Console();
 
+  // Foreground 0-15 on background 0-7; higher bits are ignored.
   void set_colour(std::uint8_t foreground, std::uint8_t background);
   void set_foreground(std::uint8_t foreground);
   void clear_screen();
@@ -39,16 +42,20 @@ class Console {
   // Writes the characters one by one with no line fitting (picture output).
   void write_unfitted(std::string_view text);
   // Blanks up to column n; beyond it already, an end of line and n - 1 blanks.
+  // A column past 80 counts on from column 1 again; one below 1 is column 1.
   void advance_to(int column);
   int column() const { return screen_.column(); }
 
   void flush();
-  // Flushes and writes what remains on the screen; call once before exit.
+  // Writes what remains on the screen and flushes; call once before exit. Later
+  // calls do nothing; the destructor finishes a console left unfinished.
   void finish();
 
   const Screen& screen() const { return screen_; }
 
  private:
+  void fit(std::size_t length);
+
   std::unique_ptr<ConsoleOutput> output_;
   Screen screen_;
   bool finished_ = false;

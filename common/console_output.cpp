@@ -1,1 +1,68 @@
-// placeholder
+#include "console_output.h"
+
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "terminal.h"
+
+namespace fm {
+
+namespace {
+
+std::string_view environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string_view(value) : std::string_view();
+}
+
+}  // namespace
+
+bool uses_terminal_mode(const OutputEnvironment& environment) {
+  bool forced = !environment.force_color.empty() && environment.force_color != "0";
+  return forced || (environment.is_terminal && environment.term != "dumb");
+}
+
+std::unique_ptr<ConsoleOutput> make_standard_output() {
+  OutputEnvironment output{.is_terminal = standard_output_is_terminal(),
+                           .term = environment("TERM"),
+                           .force_color = environment("FORCE_COLOR")};
+  bool raw_cp437 = locale_is_cp437();
+  ByteSink sink = [](std::string_view bytes) { write_standard_output(bytes); };
+  if (!uses_terminal_mode(output)) {
+    return make_plain_output(raw_cp437, std::move(sink));
+  }
+  TerminalSettings settings;
+  settings.colour = environment("NO_COLOR").empty();
+  settings.raw_cp437 = raw_cp437;
+  return make_terminal_output(settings, std::move(sink));
+}
+
+OutputBuffer::OutputBuffer(ByteSink sink) : sink_(std::move(sink)) {}
+
+void OutputBuffer::append(std::string_view bytes) {
+  bytes_.append(bytes);
+  flush_when_full();
+}
+
+void OutputBuffer::append(char byte) {
+  bytes_.push_back(byte);
+  flush_when_full();
+}
+
+void OutputBuffer::flush() {
+  if (bytes_.empty()) {
+    return;
+  }
+  if (sink_) {
+    sink_(bytes_);
+  }
+  bytes_.clear();
+}
+
+void OutputBuffer::flush_when_full() {
+  if (bytes_.size() >= kFlushSize) {
+    flush();
+  }
+}
+
+}  // namespace fm

@@ -3,6 +3,7 @@
 // The two ways the screen reaches a device: terminal mode (ECMA-48 sequences with
 // the program's own 80-column cursor) and plain mode (final rows as text lines).
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,15 +17,44 @@ namespace fm {
 using ByteSink = std::function<void(std::string_view bytes)>;
 
 struct TerminalSettings {
-  bool colour = true;       // false when NO_COLOR is set non-empty
-  bool raw_cp437 = false;   // true when the locale's character set is CP437
+  bool colour = true;      // false when NO_COLOR is set non-empty
+  bool raw_cp437 = false;  // true when the locale's character set is CP437
 };
 
 std::unique_ptr<ConsoleOutput> make_terminal_output(TerminalSettings settings, ByteSink sink);
 std::unique_ptr<ConsoleOutput> make_plain_output(bool raw_cp437, ByteSink sink);
 
+// What decides the console's mode: standard output and three environment variables
+// (an unset variable reads as empty).
+struct OutputEnvironment {
+  bool is_terminal = false;
+  std::string_view term = {};
+  std::string_view force_color = {};
+};
+
+// A terminal that is not "dumb", or FORCE_COLOR set to anything but "" and "0".
+bool uses_terminal_mode(const OutputEnvironment& environment);
+
 // Chooses the mode from standard output and the environment (TERM, NO_COLOR,
 // FORCE_COLOR, the locale) and writes to standard output.
 std::unique_ptr<ConsoleOutput> make_standard_output();
+
+// Collects rendered bytes so the device gets a few large writes, not one per
+// character; hands them on when flushed or when it grows large.
+class OutputBuffer {
+ public:
+  static constexpr std::size_t kFlushSize = 64 * 1024;
+
+  explicit OutputBuffer(ByteSink sink);
+  void append(std::string_view bytes);
+  void append(char byte);
+  void flush();
+
+ private:
+  void flush_when_full();
+
+  ByteSink sink_;
+  std::string bytes_;
+};
 
 }  // namespace fm

@@ -34,6 +34,9 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// Code 0 shows as a blank too, and counts as one where trailing blanks are cut.
+bool shows_blank(const Cell& cell);
+
 using ScreenRow = std::array<Cell, kScreenColumns>;
 
 // Told of every change of the screen, in order; a renderer turns these into bytes.
@@ -51,6 +54,8 @@ class ScreenListener {
   virtual void screen_cleared(Colour colour) = 0;
   // The top row is about to leave the screen because the bottom row scrolled.
   virtual void row_scrolling_off(const ScreenRow& row) = 0;
+  // The program chose a colour for later text; nothing on the screen changed yet.
+  virtual void colour_set(Colour /*colour*/) {}
 };
 
 // The screen model. Rows and columns count from 1, as the console operations do.
@@ -58,7 +63,7 @@ class Screen {
  public:
   explicit Screen(ScreenListener* listener = nullptr);
 
-  void set_colour(Colour colour) { colour_ = colour; }
+  void set_colour(Colour colour);
   Colour colour() const { return colour_; }
 
   // Puts one character; codes 7, 10 and 30 act instead of being shown.
@@ -76,7 +81,9 @@ class Screen {
  private:
   void show(unsigned char code);
   void next_row();
+  void scroll_up();
   void up();
+  ScreenRow blank_row() const;
 
   std::array<ScreenRow, kScreenRows> cells_{};
   int row_ = 1;

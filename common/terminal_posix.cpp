@@ -1,1 +1,59 @@
-// placeholder
+#include <errno.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <clocale>
+#include <string>
+
+#include "terminal.h"
+
+namespace fm {
+
+namespace {
+
+// "CP437", "IBM437", "ibm-437" and the like all name code page 437.
+bool names_cp437(std::string_view codeset) {
+  std::string name;
+  for (char c : codeset) {
+    if (c != '-' && c != '_') {
+      name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    }
+  }
+  return name == "CP437" || name == "IBM437";
+}
+
+}  // namespace
+
+bool standard_output_is_terminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}
+
+// The environment's locale is taken only for this question and then put back, so the
+// rest of the program keeps the "C" locale's byte-wise character rules.
+bool locale_is_cp437() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  std::string previous = current ? current : "C";
+  bool cp437 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const char* codeset = nl_langinfo(CODESET);
+    cp437 = codeset != nullptr && names_cp437(codeset);
+  }
+  std::setlocale(LC_CTYPE, previous.c_str());
+  return cp437;
+}
+
+void write_standard_output(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace fm
