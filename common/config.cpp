@@ -1,1 +1,211 @@
-// placeholder
+// Reading FASTMOVE.CFG: splitting it into lines and applying the keyed lines.
+
+#include "config.h"
+
+#include <array>
+
+#include "conversions.h"
+#include "file.h"
+#include "text_ops.h"
+
+namespace fm {
+namespace {
+
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+constexpr char kDropped = 0;
+constexpr char kEndOfFile = 26;
+
+constexpr std::string_view kMnpExtraKey = "MNPEXTRA";
+constexpr std::string_view kShowTopKey = "SHOWTOP";
+constexpr std::string_view kOutputKey = "OUTPUT";
+constexpr std::string_view kShowBaudKey = "SHOWBAUD";
+
+constexpr float kMnpBase = 1.01f;
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+// A configuration line: blanks trimmed at both ends; upper-cased for the key tests,
+// as written for values whose case matters (a file name on a case-sensitive system).
+struct PreparedLine {
+  std::string as_written;
+  std::string upper;
+
+  explicit PreparedLine(std::string_view line)
+      : as_written(trim_left(trim_right(line))), upper(upper_case(as_written)) {}
+
+  bool carries(std::string_view key) const { return left_part(upper, key.size()) == key; }
+  // The one character after the key is a separator of any kind and is skipped unread.
+  static std::size_t value_column(std::string_view key) { return key.size() + 2; }
+  std::string value(std::string_view key) const { return middle_part(upper, value_column(key)); }
+  std::string value_as_written(std::string_view key) const {
+    return middle_part(as_written, value_column(key));
+  }
+};
+
+// Reads the file chunk by chunk, never whole, applying each line as it completes.
+class ConfigReader {
+ public:
+  explicit ConfigReader(const File& file) : file_(file), chunk_(kReadChunk) {}
+
+  // Whether there is more of the file to read.
+  Result<bool> read_step() {
+    Result<std::size_t> count = file_.read_at(offset_, chunk_);
+    if (!count) {
+      return count.error();
+    }
+    offset_ += count.value();
+    bool more = false;
+    if (count.value() == 0) {
+      splitter_.finish(lines_);
+    } else {
+      more = splitter_.feed(std::string_view(chunk_.data(), count.value()), lines_);
+    }
+    for (const std::string& line : lines_) {
+      builder_.apply(line);
+    }
+    lines_.clear();
+    return more;
+  }
+
+  Options options() const { return builder_.options(); }
+
+ private:
+  const File& file_;
+  std::vector<char> chunk_;
+  std::uint64_t offset_ = 0;
+  ConfigLineSplitter splitter_;
+  OptionsBuilder builder_;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace
+
+std::string config_path(const std::string& home) {
+  return home + "FASTMOVE.CFG";
+}
+
+bool ConfigLineSplitter::feed(std::string_view bytes, std::vector<std::string>& lines) {
+  for (const char byte : bytes) {
+    if (ended_) {
+      break;
+    }
+    take(byte, lines);
+  }
+  return !ended_;
+}
+
+void ConfigLineSplitter::finish(std::vector<std::string>& lines) {
+  if (!ended_ && has_content_) {
+    end_line(lines);
+  }
+  ended_ = true;
+}
+
+void ConfigLineSplitter::take(char byte, std::vector<std::string>& lines) {
+  if (byte == kDropped) {
+    return;
+  }
+  if (byte == kEndOfFile) {
+    finish(lines);
+    return;
+  }
+  if (byte == kCarriageReturn && !after_bare_lf_) {
+    end_line(lines);
+    after_cr_ = true;
+    return;
+  }
+  if (byte == kLineFeed && after_cr_) {
+    after_cr_ = false;
+    return;
+  }
+  keep(byte);
+}
+
+void ConfigLineSplitter::keep(char byte) {
+  if (current_.size() < kMaxTextLength) {
+    current_ += byte;
+  }
+  has_content_ = true;
+  after_cr_ = false;
+  after_bare_lf_ = byte == kLineFeed;
+}
+
+void ConfigLineSplitter::end_line(std::vector<std::string>& lines) {
+  lines.push_back(std::move(current_));
+  current_.clear();
+  has_content_ = false;
+  after_cr_ = false;
+  after_bare_lf_ = false;
+}
+
+ClassSelection parse_speed_list(std::string_view value) {
+  ClassSelection selection = ClassSelection::none();
+  std::string_view rest = value;
+  while (true) {
+    const double speed_number = leading_value(rest);
+    if (!(speed_number > 0)) {
+      break;
+    }
+    if (std::optional<SpeedClass> named = SpeedClass::named_by(speed_number)) {
+      selection.select(*named);
+    }
+    const std::size_t comma = rest.find(',');
+    if (comma == std::string_view::npos) {
+      break;
+    }
+    rest.remove_prefix(comma + 1);
+  }
+  return selection;
+}
+
+// Each key is tested on its own, so one line could in principle set several options.
+void OptionsBuilder::apply(std::string_view line) {
+  const PreparedLine prepared(line);
+  if (prepared.carries(kMnpExtraKey)) {
+    mnp_extra_part_ = to_stored(leading_value(prepared.value(kMnpExtraKey)) / 100);
+  }
+  if (prepared.carries(kShowTopKey)) {
+    options_.slot_limit = to_stored(leading_value(prepared.value(kShowTopKey)));
+  }
+  if (prepared.carries(kOutputKey)) {
+    options_.display_file = prepared.value_as_written(kOutputKey);
+  }
+  if (prepared.carries(kShowBaudKey)) {
+    options_.classes = parse_speed_list(prepared.value(kShowBaudKey));
+  }
+}
+
+Options OptionsBuilder::options() const {
+  Options completed = options_;
+  completed.mnp_factor = to_stored(double{mnp_extra_part_} + double{kMnpBase});
+  return completed;
+}
+
+Options options_from_lines(const std::vector<std::string>& lines) {
+  OptionsBuilder builder;
+  for (const std::string& line : lines) {
+    builder.apply(line);
+  }
+  return builder.options();
+}
+
+Result<Options> read_config(const std::string& path) {
+  Result<File> opened = File::open_read(path);
+  if (!opened) {
+    return opened.error();
+  }
+  ConfigReader reader(opened.value());
+  Result<bool> more = true;
+  while (more && more.value()) {
+    more = reader.read_step();
+  }
+  if (!more) {
+    return more.error();
+  }
+  if (Status closed = opened.value().close(); !closed) {
+    return closed.error();
+  }
+  return reader.options();
+}
+
+}  // namespace fm

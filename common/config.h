@@ -21,8 +21,9 @@ struct Options {
 std::string config_path(const std::string& home);
 
 // Splits the file's bytes into lines: CR ends a line and a LF right after it is
-// skipped; a bare LF stays in the line; code 0 is dropped; code 26 ends the file.
-// Each line keeps at most its first 32767 characters.
+// skipped; a bare LF stays in the line, and so does a CR right after such a LF;
+// code 0 is dropped; code 26 ends the file. Each line keeps at most its first
+// 32767 characters.
 class ConfigLineSplitter {
  public:
   // Feeds the next bytes of the file; complete lines are appended to lines.
@@ -32,8 +33,13 @@ class ConfigLineSplitter {
   void finish(std::vector<std::string>& lines);
 
  private:
+  void take(char byte, std::vector<std::string>& lines);
+  void keep(char byte);
+  void end_line(std::vector<std::string>& lines);
+
   std::string current_;
-  bool after_cr_ = false;
+  bool after_cr_ = false;       // the last byte was a CR that ended a line
+  bool after_bare_lf_ = false;  // the last byte was a LF kept in the line
   bool ended_ = false;
   bool has_content_ = false;
 };
@@ -41,6 +47,19 @@ class ConfigLineSplitter {
 // The class selection of a SHOWBAUD value: a "," separated list of speed numbers,
 // ended by the first item without a positive number.
 ClassSelection parse_speed_list(std::string_view value);
+
+// Takes configuration lines one at a time, so that a file of any size is read in
+// bounded memory. The last line for a key decides.
+class OptionsBuilder {
+ public:
+  void apply(std::string_view line);
+  // The options with the MNP factor completed.
+  Options options() const;
+
+ private:
+  float mnp_extra_part_ = 0.3f;  // the default allowance of 30 percent
+  Options options_;
+};
 
 // Applies the lines in order (the last line for a key decides) and derives the MNP
 // factor. The recorder reads only the MNP factor from the result.

@@ -4,6 +4,7 @@
 // offsets with one system call per request. One implementation file per platform.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,13 +28,16 @@ class File {
   static Result<File> open_update(const std::string& path);
   // Read and write, else write only, else read only; created when missing.
   static Result<File> open_any(const std::string& path);
+  // As open_any, but a missing file that the directory does not let us create (a
+  // read-only home directory) is no file rather than an error.
+  static Result<std::optional<File>> open_any_or_none(const std::string& path);
   // Created, or emptied when it exists; write only.
   static Result<File> create_truncated(const std::string& path);
 
   Result<std::uint64_t> size() const;
-  // Reads up to buffer.size() bytes at offset; fewer at the end of the file.
+  // Reads up to buffer.size() bytes at offset in one request; fewer at the end of the file.
   Result<std::size_t> read_at(std::uint64_t offset, std::span<char> buffer) const;
-  // Writes all of data at offset in one request; a short write is an error.
+  // Writes all of data at offset in one request; only a short write is continued.
   Status write_at(std::uint64_t offset, std::string_view data);
   Status close();
 

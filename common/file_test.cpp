@@ -1,1 +1,168 @@
-// placeholder
+#include "file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "child_process.h"
+#include "temp_dir.h"
+
+namespace fm {
+namespace {
+
+using std::filesystem::perms;
+using testing::TempDir;
+
+std::string read_text(const File& file, std::uint64_t offset, std::size_t length) {
+  std::string buffer(length, '?');
+  Result<std::size_t> count = file.read_at(offset, buffer);
+  EXPECT_TRUE(count.ok()) << count.error().reason;
+  buffer.resize(count.ok() ? count.value() : 0);
+  return buffer;
+}
+
+TEST(File, ErrorsNameTheFileAndTheSystemReason) {
+  TempDir dir;
+  const std::string missing_dir = dir.file("no-such-dir/FILE.DAT");
+  const std::function<Status(const std::string&)> attempts[] = {
+      [](const std::string& p) -> Status {
+        Result<File> f = File::open_read(p);
+        return f ? ok_status() : Status(f.error());
+      },
+      [](const std::string& p) -> Status {
+        Result<File> f = File::open_update(p);
+        return f ? ok_status() : Status(f.error());
+      },
+      [](const std::string& p) -> Status {
+        Result<File> f = File::open_any(p);
+        return f ? ok_status() : Status(f.error());
+      },
+      [](const std::string& p) -> Status {
+        Result<std::optional<File>> f = File::open_any_or_none(p);
+        return f ? ok_status() : Status(f.error());
+      },
+      [](const std::string& p) -> Status {
+        Result<File> f = File::create_truncated(p);
+        return f ? ok_status() : Status(f.error());
+      },
+      [](const std::string& p) { return remove_file(p); },
+  };
+  for (const auto& attempt : attempts) {
+    Status status = attempt(missing_dir);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().file, missing_dir);
+    EXPECT_EQ(status.error().reason, std::strerror(ENOENT));
+  }
+  EXPECT_FALSE(File::open_read(dir.file("MISSING")).ok());
+  EXPECT_FALSE(dir.exists("MISSING"));
+}
+
+TEST(File, UpdateCreatesAnEmptyFileAndWritesAtOffsets) {
+  TempDir dir;
+  Result<File> file = File::open_update(dir.file("A.DAT"));
+  ASSERT_TRUE(file.ok());
+  EXPECT_EQ(file->size().value(), 0u);
+  ASSERT_TRUE(file->write_at(0, "hello world").ok());
+  ASSERT_TRUE(file->write_at(6, "WORLD!").ok());
+  EXPECT_EQ(file->size().value(), 12u);
+  EXPECT_EQ(read_text(*file, 6, 6), "WORLD!");
+  ASSERT_TRUE(file->close().ok());
+  EXPECT_FALSE(file->is_open());
+  EXPECT_EQ(dir.read("A.DAT"), "hello WORLD!");
+}
+
+TEST(File, ReadsStopShortAtTheEnd) {
+  TempDir dir;
+  dir.write("A.DAT", "abcdef");
+  Result<File> file = File::open_read(dir.file("A.DAT"));
+  ASSERT_TRUE(file.ok());
+  EXPECT_EQ(read_text(*file, 4, 10), "ef");
+  EXPECT_EQ(read_text(*file, 6, 10), "");
+  EXPECT_EQ(read_text(*file, 100, 10), "");
+  EXPECT_FALSE(file->write_at(0, "x").ok()) << "a file opened for reading must not be written";
+}
+
+TEST(File, WritingBeyondTheEndFillsTheGapWithZeroBytes) {
+  TempDir dir;
+  dir.write("A.DAT", "ab");
+  Result<File> file = File::open_update(dir.file("A.DAT"));
+  ASSERT_TRUE(file.ok());
+  ASSERT_TRUE(file->write_at(5, "z").ok());
+  ASSERT_TRUE(file->close().ok());
+  EXPECT_EQ(dir.read("A.DAT"), std::string("ab\0\0\0z", 6));
+}
+
+TEST(File, CreateTruncatedEmptiesAnExistingFile) {
+  TempDir dir;
+  dir.write("OUT.BBS", "old contents");
+  Result<File> file = File::create_truncated(dir.file("OUT.BBS"));
+  ASSERT_TRUE(file.ok());
+  ASSERT_TRUE(file->write_at(0, "new").ok());
+  ASSERT_TRUE(file->close().ok());
+  EXPECT_EQ(dir.read("OUT.BBS"), "new");
+}
+
+TEST(File, MovedFileKeepsItsDescriptor) {
+  TempDir dir;
+  dir.write("A.DAT", "abc");
+  Result<File> opened = File::open_read(dir.file("A.DAT"));
+  ASSERT_TRUE(opened.ok());
+  File moved = std::move(opened).value();
+  File assigned;
+  assigned = std::move(moved);
+  EXPECT_FALSE(moved.is_open());  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(read_text(assigned, 0, 3), "abc");
+  EXPECT_EQ(assigned.path(), dir.file("A.DAT"));
+}
+
+// Permission fallbacks, checked in a child process that cannot bypass permissions.
+class FilePermissions : public ::testing::Test {
+ protected:
+  int unprivileged(const std::function<int()>& body) {
+    return testing::run_in_child([&] { return testing::drop_root_privileges() ? body() : 99; });
+  }
+  TempDir dir_;
+};
+
+TEST_F(FilePermissions, OpenAnyFallsBackToReadOnlyAndWriteOnly) {
+  dir_.write("RO.CFG", "abc");
+  dir_.set_mode("RO.CFG", perms::owner_read | perms::group_read | perms::others_read);
+  dir_.write("WO.CFG", "abc");
+  dir_.set_mode("WO.CFG", perms::owner_write | perms::group_write | perms::others_write);
+  dir_.make_read_only();
+  const int status = unprivileged([&] {
+    Result<File> read_only = File::open_any(dir_.file("RO.CFG"));
+    if (!read_only || read_only->size().value() != 3 || read_only->write_at(0, "x").ok()) {
+      return 1;
+    }
+    Result<File> write_only = File::open_any(dir_.file("WO.CFG"));
+    if (!write_only || !write_only->write_at(0, "X").ok()) {
+      return 2;
+    }
+    return 0;
+  });
+  ASSERT_NE(status, 99) << "could not give up root's privileges";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(dir_.read("WO.CFG"), "Xbc");
+}
+
+TEST_F(FilePermissions, MissingFileInReadOnlyDirectoryIsNoFile) {
+  dir_.make_read_only();
+  const int status = unprivileged([&] {
+    Result<std::optional<File>> opened = File::open_any_or_none(dir_.file("NEW.DAT"));
+    if (!opened || opened.value().has_value()) {
+      return 1;
+    }
+    Result<File> any = File::open_any(dir_.file("NEW.DAT"));
+    return any.ok() ? 2 : 0;
+  });
+  ASSERT_NE(status, 99) << "could not give up root's privileges";
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(dir_.exists("NEW.DAT"));
+}
+
+}  // namespace
+}  // namespace fm

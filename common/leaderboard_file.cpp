@@ -1,1 +1,123 @@
-// placeholder
+// FASTMOVE.DAT: a class is read and written as one block of ten records, so that
+// each class costs one request and a reader never sees half of a class rewritten.
+
+#include "leaderboard_file.h"
+
+#include <algorithm>
+
+#include "conversions.h"
+#include "text_ops.h"
+
+namespace fm {
+namespace {
+
+constexpr std::size_t kKeyOffset = 5;  // column 6
+constexpr std::size_t kKeyLength = 13;
+constexpr char kLineEnd[] = "\r\n";
+constexpr std::size_t kClassLength = std::size_t{kRecordLength} * kClassSlots;
+
+std::uint64_t class_offset(SpeedClass speed_class) {
+  return std::uint64_t{kRecordLength} *
+         static_cast<std::uint64_t>(speed_class.record_number(1) - 1);
+}
+
+// Bytes of the given length read at offset; whatever lies beyond the end of the file is 0.
+Result<std::string> read_block(const File& file, std::uint64_t offset, std::size_t length) {
+  std::string block(length, '\0');
+  Result<std::size_t> count = file.read_at(offset, block);
+  if (!count) {
+    return count.error();
+  }
+  return block;
+}
+
+}  // namespace
+
+std::string_view Entry::key() const {
+  const std::string_view whole(text);
+  return whole.substr(std::min(kKeyOffset, whole.size()), kKeyLength);
+}
+
+double Entry::value() const {
+  return leading_value(text);
+}
+
+std::string leaderboard_path(const std::string& home) {
+  return home + "FASTMOVE.DAT";
+}
+
+std::string record_bytes(const Entry& entry) {
+  return fit_to_width(entry.text, kEntryLength) + kLineEnd;
+}
+
+std::string class_bytes(const ClassEntries& entries) {
+  std::string bytes;
+  bytes.reserve(kClassLength);
+  for (const Entry& entry : entries) {
+    bytes += record_bytes(entry);
+  }
+  return bytes;
+}
+
+ClassEntries entries_from_bytes(std::string_view bytes) {
+  std::string padded(bytes.substr(0, kClassLength));
+  padded.resize(kClassLength, '\0');
+  ClassEntries entries;
+  for (std::size_t slot = 0; slot < entries.size(); ++slot) {
+    entries[slot].text = padded.substr(slot * kRecordLength, kEntryLength);
+  }
+  return entries;
+}
+
+Result<LeaderboardFile> LeaderboardFile::open_update(const std::string& path) {
+  Result<File> file = File::open_update(path);
+  if (!file) {
+    return file.error();
+  }
+  return LeaderboardFile(std::move(file).value());
+}
+
+Result<LeaderboardFile> LeaderboardFile::open_read(const std::string& path) {
+  Result<File> file = File::open_read(path);
+  if (!file) {
+    return file.error();
+  }
+  return LeaderboardFile(std::move(file).value());
+}
+
+Status LeaderboardFile::create() {
+  std::string bytes;
+  bytes.reserve(kFileLength);
+  const std::string blank_record = record_bytes(Entry::blank());
+  for (int record = 0; record < kRecordCount; ++record) {
+    bytes += blank_record;
+  }
+  return file_.write_at(0, bytes);
+}
+
+Result<ClassEntries> LeaderboardFile::read_class(SpeedClass speed_class) {
+  Result<std::string> block = read_block(file_, class_offset(speed_class), kClassLength);
+  if (!block) {
+    return block.error();
+  }
+  return entries_from_bytes(block.value());
+}
+
+Status LeaderboardFile::write_class(SpeedClass speed_class, const ClassEntries& entries) {
+  return file_.write_at(class_offset(speed_class), class_bytes(entries));
+}
+
+Result<AllEntries> LeaderboardFile::load_all() {
+  Result<std::string> whole = read_block(file_, 0, kFileLength);
+  if (!whole) {
+    return whole.error();
+  }
+  AllEntries all;
+  const std::string_view bytes(whole.value());
+  for (std::size_t index = 0; index < all.size(); ++index) {
+    all[index] = entries_from_bytes(bytes.substr(index * kClassLength, kClassLength));
+  }
+  return all;
+}
+
+}  // namespace fm

@@ -18,20 +18,34 @@ class LockFile {
   LockFile& operator=(const LockFile&) = delete;
   ~LockFile();
 
-  // home + "FASTMOVE.LCK", created when missing, never deleted. Open it once per process.
+  // home + "FASTMOVE.LCK", created when missing, never deleted. Open it once per
+  // process: closing any descriptor of the file may drop the process's lock.
+  // Where the file may not be written, or not created (a read-only home directory),
+  // it is opened read-only or not at all: shared locking still works then, and
+  // exclusive locking reports why it cannot be had.
   static Result<LockFile> open(const std::string& home);
 
-  // Block until the lock is held.
+  // Block until the lock is held. A shared lock without a lock file holds nothing:
+  // no writer can have created the file either.
   Status lock_exclusive();
   Status lock_shared();
+  // Without waiting: false when another holder's lock is in the way.
+  Result<bool> try_lock_exclusive();
+  Result<bool> try_lock_shared();
   void unlock();
 
   const std::string& path() const { return path_; }
 
  private:
-  LockFile(int handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  LockFile(int handle, std::string path, std::string write_refusal)
+      : handle_(handle), path_(std::move(path)), write_refusal_(std::move(write_refusal)) {}
+  Result<bool> set_lock(short type, bool wait);
+  Result<bool> lock_for_writing(bool wait);
+  Result<bool> lock_for_reading(bool wait);
+
   int handle_ = -1;
   std::string path_;
+  std::string write_refusal_;  // why the file could not be opened for writing; empty if it could
 };
 
 std::string lock_path(const std::string& home);

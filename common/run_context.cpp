@@ -1,1 +1,92 @@
-// placeholder
+// Settling the run context, and the existence probe that both programs look for
+// their files with.
+
+#include "run_context.h"
+
+#include <cstdlib>
+
+#include "conversions.h"
+#include "file.h"
+#include "text_ops.h"
+
+namespace fm {
+namespace {
+
+constexpr std::size_t kNodeNumberLength = 3;
+
+std::string joined_arguments(int argc, const char* const* argv) {
+  std::string joined;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) {
+      joined += ' ';
+    }
+    joined += argv[i];
+  }
+  return joined;
+}
+
+}  // namespace
+
+std::string command_tail(int argc, const char* const* argv) {
+  return upper_case(trim_left(joined_arguments(argc, argv)));
+}
+
+std::optional<std::string> node_number(std::string_view node_text) {
+  if (node_text.empty()) {
+    return std::nullopt;
+  }
+  return right_part("000" + std::string(node_text), kNodeNumberLength);
+}
+
+std::optional<RunContext> resolve_recorder_context(std::string_view tail, std::string_view wcnodeid,
+                                                   std::string_view homepath) {
+  // A positive number on the command line names a node whose whole log is to be walked.
+  const bool whole_log = leading_value(tail) > 0;
+  std::optional<std::string> node = node_number(whole_log ? tail : wcnodeid);
+  if (!node) {
+    return std::nullopt;
+  }
+  return RunContext{std::move(*node), std::string(homepath),
+                    whole_log ? RecorderMode::kWholeLog : RecorderMode::kAfterCall};
+}
+
+std::optional<RunContext> resolve_bulletin_context(std::string_view wcnodeid,
+                                                   std::string_view homepath) {
+  std::optional<std::string> node = node_number(wcnodeid);
+  if (!node) {
+    return std::nullopt;
+  }
+  return RunContext{std::move(*node), std::string(homepath), RecorderMode::kAfterCall};
+}
+
+std::string environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+Result<bool> probe(const std::string& path) {
+  Result<std::optional<File>> opened = File::open_any_or_none(path);
+  if (!opened) {
+    return opened.error();
+  }
+  if (!opened.value().has_value()) {
+    return false;
+  }
+  File& file = *opened.value();
+  Result<std::uint64_t> length = file.size();
+  if (!length) {
+    return length.error();
+  }
+  if (Status closed = file.close(); !closed) {
+    return closed.error();
+  }
+  if (length.value() > 0) {
+    return true;
+  }
+  if (Status removed = remove_file(path); !removed) {
+    return removed.error();
+  }
+  return false;
+}
+
+}  // namespace fm

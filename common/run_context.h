@@ -28,8 +28,7 @@ std::string command_tail(int argc, const char* const* argv);
 std::optional<std::string> node_number(std::string_view node_text);
 
 // nullopt means no node number is known: the node-number stop follows.
-std::optional<RunContext> resolve_recorder_context(std::string_view tail,
-                                                   std::string_view wcnodeid,
+std::optional<RunContext> resolve_recorder_context(std::string_view tail, std::string_view wcnodeid,
                                                    std::string_view homepath);
 std::optional<RunContext> resolve_bulletin_context(std::string_view wcnodeid,
                                                    std::string_view homepath);

@@ -1,1 +1,166 @@
-// placeholder
+#include "run_context.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "child_process.h"
+#include "temp_dir.h"
+
+namespace fm {
+namespace {
+
+using testing::TempDir;
+
+TEST(CommandTail, JoinsArgumentsTrimsLeftAndUpperCases) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"5"}, "5"},
+      {{"  12", "x"}, "12 X"},
+      {{"", "a"}, "A"},
+      {{"3 "}, "3 "},  // trailing blanks stay
+      {{"abc", "Zz\xe9"}, "ABC ZZ\xe9"},
+      {{"\t7"}, "\t7"},  // only blanks are removed
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"FASTMOVE"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    EXPECT_EQ(command_tail(static_cast<int>(argv.size()), argv.data()), c.expected);
+  }
+}
+
+TEST(NodeNumber, IsTheLastThreeCharactersOfThePaddedText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"7", "007"}, {"12", "012"}, {"123", "123"}, {"1234", "234"}, {"12 X", "2 X"}, {"A", "00A"},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(node_number(text), expected) << text;
+  }
+  EXPECT_EQ(node_number(""), std::nullopt);
+}
+
+TEST(RecorderContext, ANumberInTheTailSelectsWholeLogMode) {
+  struct Case {
+    std::string tail;
+    std::string wcnodeid;
+    std::optional<std::string> node;
+    RecorderMode mode;
+  };
+  const Case cases[] = {
+      {"", "3", "003", RecorderMode::kAfterCall},
+      {"5", "", "005", RecorderMode::kWholeLog},
+      {"7", "3", "007", RecorderMode::kWholeLog},
+      {"12 X", "", "2 X", RecorderMode::kWholeLog},
+      {"5 ", "", "05 ", RecorderMode::kWholeLog},
+      {"0", "3", "003", RecorderMode::kAfterCall},
+      {"ABC", "3", "003", RecorderMode::kAfterCall},
+      {"-4", "12", "012", RecorderMode::kAfterCall},
+      {"", "1234", "234", RecorderMode::kAfterCall},
+      {"0", "", std::nullopt, RecorderMode::kAfterCall},
+      {"ABC", "", std::nullopt, RecorderMode::kAfterCall},
+      {"", "", std::nullopt, RecorderMode::kAfterCall},
+  };
+  for (const Case& c : cases) {
+    std::optional<RunContext> context = resolve_recorder_context(c.tail, c.wcnodeid, "C:\\BBS\\");
+    ASSERT_EQ(context.has_value(), c.node.has_value()) << "tail '" << c.tail << "'";
+    if (context) {
+      EXPECT_EQ(context->node, *c.node) << "tail '" << c.tail << "'";
+      EXPECT_EQ(context->mode, c.mode) << "tail '" << c.tail << "'";
+      EXPECT_EQ(context->home, "C:\\BBS\\");
+    }
+  }
+}
+
+TEST(BulletinContext, TakesTheNodeFromTheEnvironmentAlone) {
+  std::optional<RunContext> context = resolve_bulletin_context("3", "");
+  ASSERT_TRUE(context.has_value());
+  EXPECT_EQ(context->node, "003");
+  EXPECT_EQ(context->home, "");
+  EXPECT_EQ(resolve_bulletin_context("", "/bbs/"), std::nullopt);
+}
+
+TEST(EnvironmentValue, IsTheValueAsItStandsOrEmpty) {
+  // Set in a child so that the test's own environment stays as it was.
+  const int status = testing::run_in_child([] {
+    ::setenv("FASTMOVE_TEST_VALUE", " 3 ", 1);
+    ::unsetenv("FASTMOVE_TEST_UNSET");
+    const bool set_ok = environment_value("FASTMOVE_TEST_VALUE") == " 3 ";
+    const bool unset_ok = environment_value("FASTMOVE_TEST_UNSET").empty();
+    return set_ok && unset_ok ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST(Probe, TellsWhetherAFileHasContentAndRemovesEmptyOnes) {
+  struct Case {
+    std::optional<std::string> contents;
+    bool present;
+  };
+  const Case cases[] = {
+      {std::nullopt, false},
+      {"", false},
+      {"x", true},
+      {std::string(1, '\0'), true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    if (c.contents) {
+      dir.write("FASTMOVE.CFG", *c.contents);
+    }
+    Result<bool> found = probe(dir.file("FASTMOVE.CFG"));
+    ASSERT_TRUE(found.ok()) << found.error().reason;
+    EXPECT_EQ(found.value(), c.present);
+    EXPECT_EQ(dir.exists("FASTMOVE.CFG"), c.present) << "no empty file may be left behind";
+    if (c.present) {
+      EXPECT_EQ(dir.read("FASTMOVE.CFG"), *c.contents);
+    }
+  }
+}
+
+TEST(Probe, AMissingHomeDirectoryIsAPlatformFailure) {
+  TempDir dir;
+  const std::string path = dir.home() + "missing/FASTMOVE.CFG";
+  Result<bool> found = probe(path);
+  ASSERT_FALSE(found.ok());
+  EXPECT_EQ(found.error().file, path);
+}
+
+// A home directory the programs may read but not write, as a sysop may set it up.
+TEST(Probe, WorksInAReadOnlyHomeDirectory) {
+  TempDir dir;
+  dir.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n");
+  dir.set_mode("FASTMOVE.CFG", std::filesystem::perms::none);
+  dir.write("FASTMOVE.DAT", "");
+  dir.write("Activity.001", "x");  // readable by everyone, writable by its owner only
+  dir.make_read_only();
+  const int status = testing::run_in_child([&] {
+    if (!testing::drop_root_privileges()) {
+      return 99;
+    }
+    Result<bool> missing = probe(dir.file("Activity.003"));
+    Result<bool> empty = probe(dir.file("FASTMOVE.DAT"));
+    Result<bool> unreadable = probe(dir.file("FASTMOVE.CFG"));
+    Result<bool> read_only = probe(dir.file("Activity.001"));
+    if (!missing.ok() || missing.value()) {
+      return 1;
+    }
+    if (!read_only.ok() || !read_only.value()) {
+      return 4;
+    }
+    if (empty.ok()) {
+      return 2;  // an empty file that cannot be deleted must be reported
+    }
+    return unreadable.ok() ? 3 : 0;
+  });
+  ASSERT_NE(status, 99) << "could not give up root's privileges";
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(dir.exists("Activity.003"));
+}
+
+}  // namespace
+}  // namespace fm

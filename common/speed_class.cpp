@@ -1,1 +1,57 @@
-// placeholder
+// Which speed class a call or a SHOWBAUD speed number belongs to.
+
+#include "speed_class.h"
+
+#include <string_view>
+
+namespace fm {
+namespace {
+
+// The classes in order; the last one also takes every speed not named here.
+struct ClassName {
+  std::string_view speed_text;
+  double speed_number;
+};
+
+constexpr std::array<ClassName, kSpeedClassCount> kClassNames{{
+    {"16800", 16800},
+    {"14400", 14400},
+    {"9600", 9600},
+    {"2400", 2400},
+    {"1200", 1200},
+    {"", 300},  // no speed text selects the last class by name: it takes all others
+}};
+
+constexpr int kOtherSpeedsClass = kSpeedClassCount;
+
+}  // namespace
+
+SpeedClass SpeedClass::for_speed_text(std::string_view speed_text) {
+  for (int number = 1; number < kOtherSpeedsClass; ++number) {
+    if (kClassNames[number - 1].speed_text == speed_text) {
+      return SpeedClass(number);
+    }
+  }
+  return SpeedClass(kOtherSpeedsClass);
+}
+
+std::optional<SpeedClass> SpeedClass::named_by(double speed_number) {
+  for (int number = 1; number <= kSpeedClassCount; ++number) {
+    if (kClassNames[number - 1].speed_number == speed_number) {
+      return SpeedClass(number);
+    }
+  }
+  return std::nullopt;
+}
+
+ClassSelection ClassSelection::all() {
+  ClassSelection selection;
+  selection.flags_.fill(true);
+  return selection;
+}
+
+ClassSelection ClassSelection::none() {
+  return ClassSelection();
+}
+
+}  // namespace fm

@@ -33,6 +33,19 @@ std::string TempDir::read(std::string_view name) const {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool TempDir::exists(std::string_view name) const { return std::filesystem::exists(path_ / name); }
+void TempDir::make_read_only() const {
+  using std::filesystem::perms;
+  std::filesystem::permissions(path_, perms::owner_read | perms::owner_exec | perms::group_read |
+                                          perms::group_exec | perms::others_read |
+                                          perms::others_exec);
+}
+
+void TempDir::set_mode(std::string_view name, std::filesystem::perms mode) const {
+  std::filesystem::permissions(path_ / name, mode);
+}
+
+bool TempDir::exists(std::string_view name) const {
+  return std::filesystem::exists(path_ / name);
+}
 
 }  // namespace fm::testing

@@ -23,6 +23,9 @@ class TempDir {
   void write(std::string_view name, std::string_view bytes) const;
   std::string read(std::string_view name) const;
   bool exists(std::string_view name) const;
+  // Readable and searchable by everyone, writable by no one but root.
+  void make_read_only() const;
+  void set_mode(std::string_view name, std::filesystem::perms mode) const;
 
  private:
   std::filesystem::path path_;
