@@ -1,0 +1,76 @@
+#include "leader_figures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "conversions.h"
+#include "text_ops.h"
+
+namespace fm {
+namespace {
+
+constexpr std::size_t kFlagColumn = 6;
+constexpr std::size_t kProtocolColumn = 7;
+constexpr std::size_t kProtocolWidth = 12;
+constexpr std::size_t kCallerColumn = 19;
+constexpr std::size_t kCallerWidth = 32;
+constexpr std::size_t kSpeedWidth = 5;
+constexpr std::size_t kRateLabelWidth = 9;
+constexpr double kSpeedPerRate = 10;
+constexpr double kPercent = 100;
+
+// A bar length from its exact quotient, kept within 0 and kMaxBarLength.
+int bar_characters(double numerator, const ClassScale& scale) {
+  if (!scale.has_bar_scale()) {
+    return 0;
+  }
+  const double quotient = numerator * kFullScaleBar / scale.full_scale_rate;
+  return std::clamp(floor_whole(quotient), 0, kMaxBarLength);
+}
+
+}  // namespace
+
+Leader Leader::from_entry(const Entry& entry) {
+  const std::string_view text = entry.text;
+  Leader leader;
+  leader.rate = to_stored(entry.value());
+  leader.caller = trim_right(middle_part(text, kCallerColumn, kCallerWidth));
+  leader.protocol = trim_right(middle_part(text, kProtocolColumn, kProtocolWidth));
+  leader.with_mnp = middle_part(text, kFlagColumn, 1) == "Y";
+  return leader;
+}
+
+ClassScale ClassScale::from_first_leader(const Entry& entry, float mnp_factor) {
+  ClassScale scale;
+  scale.heading_speed = to_stored(leading_value(right_part(entry.text, kSpeedWidth)));
+  scale.nominal_rate = to_stored(std::floor(scale.heading_speed / kSpeedPerRate));
+  scale.full_scale_rate =
+      to_stored(static_cast<double>(scale.nominal_rate) * static_cast<double>(mnp_factor));
+  return scale;
+}
+
+// A class without a positive nominal rate has no efficiency to speak of: 0.
+LeaderFigures LeaderFigures::measure(float rate, const ClassScale& scale) {
+  LeaderFigures figures;
+  if (scale.nominal_rate > 0) {
+    figures.efficiency = to_stored(std::floor(rate * kPercent / scale.nominal_rate));
+  }
+  figures.bar_length = bar_characters(rate, scale);
+  figures.nominal_length = bar_characters(scale.nominal_rate, scale);
+  return figures;
+}
+
+int LeaderFigures::nominal_part_length() const {
+  return std::min(bar_length, nominal_length);
+}
+
+int LeaderFigures::excess_part_length() const {
+  return bar_length - nominal_part_length();
+}
+
+std::string rate_label(float rate) {
+  const std::string digits = middle_part(number_text(rate), 2);
+  return right_part(blanks(kRateLabelWidth) + digits + " cps ", kRateLabelWidth);
+}
+
+}  // namespace fm

@@ -1,0 +1,127 @@
+#include "listing_writer.h"
+
+#include "conversions.h"
+#include "text_ops.h"
+
+namespace fm {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kTitle = "The fastest movers to date are;";
+constexpr std::string_view kEfficiencyPicture = " (###% Efficient)";
+
+// Where the heading and the leader line start on the console; the display file
+// puts as many blanks before them, so there they start one column further right.
+constexpr int kHeadingColumn = 28;
+constexpr int kLeaderColumn = 10;
+
+constexpr unsigned char kHorizontalLine = 196;
+constexpr unsigned char kUpperHalfBlock = 223;
+
+// "at", the printed number and "baud" take the number text's length plus 7.
+constexpr std::size_t kHeadingFrame = 7;
+
+// The BBS colour codes and the console colours that go with them.
+namespace code {
+constexpr std::string_view kLightGrey = "@07@";
+constexpr std::string_view kWhite = "@0F@";
+constexpr std::string_view kYellow = "@0E@";
+constexpr std::string_view kLightRed = "@0C@";
+constexpr std::string_view kClearScreen = "@CLS@";
+}  // namespace code
+
+std::string bar(int length) {
+  return repeat_character(static_cast<std::size_t>(length), kUpperHalfBlock);
+}
+
+}  // namespace
+
+void ListingWriter::opening() {
+  text_ += code::kLightGrey;
+  text_ += code::kClearScreen;
+  text_ += kTitle;
+  end_file_line();
+  end_file_line();
+  console_.set_colour(palette::kLightGrey, palette::kBlack);
+  console_.write_line(std::string(kTitle) + '\n');
+}
+
+void ListingWriter::class_heading(const ClassScale& scale) {
+  const std::string speed = printed_number(scale.heading_speed);
+  const std::size_t width = number_text(scale.heading_speed).size() + kHeadingFrame;
+  const std::string underline = repeat_character(width, kHorizontalLine);
+  console_.set_colour(palette::kWhite, palette::kBlack);
+
+  text_ += blanks(kHeadingColumn);
+  text_ += code::kWhite;
+  text_ += "at" + speed + "baud";
+  end_file_line();
+  console_.advance_to(kHeadingColumn);
+  console_.write("at");
+  console_.write(speed);
+  console_.write_line("baud");
+
+  text_ += blanks(kHeadingColumn) + underline;
+  text_ += code::kLightGrey;
+  end_file_line();
+  console_.advance_to(kHeadingColumn);
+  console_.write_line(underline);
+}
+
+void ListingWriter::leader(const Leader& leader, const LeaderFigures& figures) {
+  leader_line(leader, figures);
+  rate_line(leader, figures);
+}
+
+void ListingWriter::class_end() {
+  end_file_line();
+  console_.end_line();
+}
+
+void ListingWriter::leader_line(const Leader& leader, const LeaderFigures& figures) {
+  console_.set_colour(palette::kLightGrey, palette::kBlack);
+  text_ += blanks(kLeaderColumn) + leader.caller + " using " + leader.protocol;
+  console_.advance_to(kLeaderColumn);
+  console_.write(leader.caller);
+  console_.write(" using ");
+  console_.write(leader.protocol);
+  if (leader.with_mnp) {
+    text_ += " with MNP";
+    console_.write(" with MNP");
+  }
+  // The picture is written character by character, not fitted to the row.
+  const std::string efficiency = picture_format(kEfficiencyPicture, figures.efficiency);
+  text_ += efficiency;
+  end_file_line();
+  console_.write_unfitted(efficiency);
+  console_.end_line();
+}
+
+void ListingWriter::rate_line(const Leader& leader, const LeaderFigures& figures) {
+  const std::string label = rate_label(leader.rate);
+  const std::string nominal_part = bar(figures.nominal_part_length());
+  const std::string excess_part = bar(figures.excess_part_length());
+
+  text_ += code::kLightGrey;
+  text_ += label;
+  text_ += code::kYellow;
+  text_ += nominal_part;
+  text_ += code::kLightRed;
+  text_ += excess_part;
+  text_ += code::kLightGrey;
+  end_file_line();
+
+  console_.set_colour(palette::kLightGrey, palette::kBlack);
+  console_.write(label);
+  console_.set_colour(palette::kYellow, palette::kBlack);
+  console_.write(nominal_part);
+  console_.set_colour(palette::kLightRed, palette::kBlack);
+  console_.write_line(excess_part);
+  console_.set_colour(palette::kLightGrey, palette::kBlack);
+}
+
+void ListingWriter::end_file_line() {
+  text_ += kLineEnd;
+}
+
+}  // namespace fm

@@ -1,0 +1,38 @@
+#pragma once
+
+// The pieces of the bulletin listing, each written to the display file's text
+// (with the BBS colour codes) and shown on the console (in console colours).
+
+#include <string>
+
+#include "console.h"
+#include "leader_figures.h"
+
+namespace fm {
+
+class ListingWriter {
+ public:
+  explicit ListingWriter(Console& console) : console_(console) {}
+
+  // The title line and one empty line.
+  void opening();
+  // The speed heading and its underline, before the first leader of a class.
+  void class_heading(const ClassScale& scale);
+  // Caller, protocol, MNP use and efficiency; then the rate label and bar.
+  void leader(const Leader& leader, const LeaderFigures& figures);
+  // The empty line that closes a class with leaders.
+  void class_end();
+
+  // The display file's bytes written so far; every line ends with CR LF.
+  const std::string& file_text() const { return text_; }
+
+ private:
+  void leader_line(const Leader& leader, const LeaderFigures& figures);
+  void rate_line(const Leader& leader, const LeaderFigures& figures);
+  void end_file_line();
+
+  Console& console_;
+  std::string text_;
+};
+
+}  // namespace fm

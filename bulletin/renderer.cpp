@@ -1,0 +1,68 @@
+#include "renderer.h"
+
+#include "file.h"
+#include "leader_figures.h"
+#include "listing_writer.h"
+
+namespace fm {
+namespace {
+
+// The leaders of one class from slot 1 down; the class's measures come from the
+// first of them, and a class without one writes nothing at all.
+void render_class(const ClassEntries& entries, int slots, float mnp_factor, ListingWriter& writer) {
+  ClassScale scale;
+  int shown = 0;
+  for (int slot = 0; slot < slots; ++slot) {
+    const Entry& entry = entries[static_cast<std::size_t>(slot)];
+    const Leader leader = Leader::from_entry(entry);
+    if (!leader.is_shown()) {
+      continue;
+    }
+    if (shown == 0) {
+      scale = ClassScale::from_first_leader(entry, mnp_factor);
+      writer.class_heading(scale);
+    }
+    ++shown;
+    writer.leader(leader, LeaderFigures::measure(leader.rate, scale));
+  }
+  if (shown > 0) {
+    writer.class_end();
+  }
+}
+
+}  // namespace
+
+int examined_slots(float slot_limit) {
+  int slots = 0;
+  while (slots < kClassSlots && static_cast<float>(slots + 1) <= slot_limit) {
+    ++slots;
+  }
+  return slots;
+}
+
+std::string render_listing(const AllEntries& entries, const Options& options, Console& console) {
+  ListingWriter writer(console);
+  writer.opening();
+  const int slots = examined_slots(options.slot_limit);
+  for (int number = 1; number <= kSpeedClassCount; ++number) {
+    if (options.classes.contains(SpeedClass(number))) {
+      render_class(entries[static_cast<std::size_t>(number - 1)], slots, options.mnp_factor,
+                   writer);
+    }
+  }
+  return writer.file_text();
+}
+
+Status write_bulletin(const AllEntries& entries, const Options& options, Console& console) {
+  Result<File> file = File::create_truncated(options.display_file);
+  if (!file) {
+    return file.error();
+  }
+  const std::string text = render_listing(entries, options, console);
+  if (Status written = file->write_at(0, text); !written) {
+    return written;
+  }
+  return file->close();
+}
+
+}  // namespace fm

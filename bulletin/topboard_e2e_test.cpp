@@ -1,0 +1,287 @@
+// Runs the built TopBoard on a temporary home directory and checks what it leaves
+// behind: the display file's bytes, the console text of plain mode, the exit
+// status and the error line.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "temp_dir.h"
+#include "test_entries.h"
+
+namespace fm {
+namespace {
+
+using testing::entry_text;
+using testing::TempDir;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the program in directory cwd with nothing in its environment but env, so
+// that its console is in plain mode; unprivileged, file permissions bind even root.
+Outcome run_topboard(const std::vector<std::string>& env, const std::string& cwd,
+                     bool unprivileged = false) {
+  TempDir capture;
+  const std::string out_path = capture.file("out");
+  const std::string err_path = capture.file("err");
+  std::vector<char*> envp;
+  for (const std::string& variable : env) {
+    envp.push_back(const_cast<char*>(variable.c_str()));
+  }
+  envp.push_back(nullptr);
+  char program[] = "TopBoard";
+  char* argv[] = {program, nullptr};
+
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+      _exit(126);
+    }
+    if ((unprivileged && !testing::drop_root_privileges()) || chdir(cwd.c_str()) != 0) {
+      _exit(125);
+    }
+    execve(TOPBOARD_BINARY, argv, envp.data());
+    _exit(127);
+  }
+  Outcome outcome;
+  int wait_status = 0;
+  if (child > 0 && waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status)) {
+    outcome.status = WEXITSTATUS(wait_status);
+  }
+  outcome.out = capture.read("out");
+  outcome.err = capture.read("err");
+  return outcome;
+}
+
+std::string line(std::string_view text) {
+  return std::string(text) + "\r\n";
+}
+std::string blanks(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
+std::string bar(int n) {
+  return std::string(static_cast<std::size_t>(n), '\xDF');
+}
+std::string repeated(std::string_view glyph, int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    text += glyph;
+  }
+  return text;
+}
+
+std::string leaderboard_bytes(const std::vector<std::string>& entries) {
+  std::string bytes;
+  for (std::size_t record = 0; record < 60; ++record) {
+    bytes += line(record < entries.size() && !entries[record].empty() ? entries[record]
+                                                                      : testing::kBlankEntry);
+  }
+  return bytes;
+}
+
+// Entries by speed class, slot 1 of each.
+std::vector<std::string> first_slots(const std::vector<std::string>& by_class) {
+  std::vector<std::string> entries(60);
+  for (std::size_t speed_class = 0; speed_class < by_class.size(); ++speed_class) {
+    entries[speed_class * 10] = by_class[speed_class];
+  }
+  return entries;
+}
+
+class TopBoardRunTest : public ::testing::Test {
+ protected:
+  Outcome run(const std::string& node = "1", bool unprivileged = false) {
+    return run_topboard({"WCNODEID=" + node, "HOMEPATH=" + home_.home()}, current_.path().string(),
+                        unprivileged);
+  }
+  void write_config(const std::string& lines) { home_.write("FASTMOVE.CFG", lines); }
+  void write_leaderboard(const std::vector<std::string>& entries) {
+    home_.write("FASTMOVE.DAT", leaderboard_bytes(entries));
+  }
+  std::string display_file() const { return current_.file("Top.bbs"); }
+
+  TempDir home_;
+  TempDir current_;
+};
+
+TEST_F(TopBoardRunTest, WritesTheOneLeaderBulletinOverAnOldOne) {
+  current_.write("Top.bbs", std::string(10000, 'x'));
+  write_config("SHOWBAUD=14400\r\nOUTPUT=" + display_file() + "\r\n");
+  write_leaderboard(first_slots({entry_text("1680", "Y", "Zmodem", "Other Class", "16800"),
+                                 entry_text("1650", "Y", "Zmodem", "Jane Caller", "14400")}));
+  const Outcome outcome = run();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(current_.read("Top.bbs"),
+            line("@07@@CLS@The fastest movers to date are;") + line("") +
+                line(blanks(28) + "@0F@at 14400 baud") +
+                line(blanks(28) + std::string(13, '\xC4') + "@07@") +
+                line(blanks(10) + "Jane Caller using Zmodem with MNP (114% Efficient)") +
+                line("@07@1650 cps @0E@" + bar(53) + "@0C@" + bar(8) + "@07@") + line(""));
+  EXPECT_EQ(outcome.out,
+            "\u25A0 TopBoard Version 1.4 - 25th March 1993\n"
+            "\n"
+            "The fastest movers to date are;\n"
+            "\n" +
+                blanks(27) + "at 14400 baud\n" + blanks(27) + repeated("\u2500", 13) + "\n" +
+                blanks(9) +
+                "Jane Caller using Zmodem with MNP (114% Efficient)\n"
+                "1650 cps " +
+                repeated("\u2580", 61) + "\n\n");
+}
+
+TEST_F(TopBoardRunTest, ShowsTheSelectedClassesFastestFirst) {
+  write_config("OUTPUT=" + display_file() + "\r\nSHOWBAUD=300,16800,9600\r\n");
+  write_leaderboard(first_slots({entry_text("1680", "Y", "Zmodem", "One", "16800"),
+                                 entry_text("1440", "Y", "Zmodem", "Two", "14400"),
+                                 entry_text("960", "N", "Ymodem", "Three", "9600"),
+                                 entry_text("240", "N", "Ymodem", "Four", "2400"), "",
+                                 entry_text("30", "N", "Xmodem", "Six", "300")}));
+  const Outcome outcome = run();
+  EXPECT_EQ(outcome.status, 0);
+  const auto full_rate = [](std::string_view label) {
+    return line("@07@" + std::string(label) + "@0E@" + bar(53) + "@0C@@07@");
+  };
+  EXPECT_EQ(current_.read("Top.bbs"),
+            line("@07@@CLS@The fastest movers to date are;") + line("") +
+                line(blanks(28) + "@0F@at 16800 baud") +
+                line(blanks(28) + std::string(13, '\xC4') + "@07@") +
+                line(blanks(10) + "One using Zmodem with MNP (100% Efficient)") +
+                full_rate("1680 cps ") + line("") + line(blanks(28) + "@0F@at 9600 baud") +
+                line(blanks(28) + std::string(12, '\xC4') + "@07@") +
+                line(blanks(10) + "Three using Ymodem (100% Efficient)") + full_rate(" 960 cps ") +
+                line("") + line(blanks(28) + "@0F@at 300 baud") +
+                line(blanks(28) + std::string(11, '\xC4') + "@07@") +
+                line(blanks(10) + "Six using Xmodem (100% Efficient)") + full_rate("  30 cps ") +
+                line(""));
+}
+
+// The display file's name is never put under the home directory.
+TEST_F(TopBoardRunTest, DefaultDisplayFileGoesToTheCurrentDirectory) {
+  write_config("MNPEXTRA=30\r\n");
+  write_leaderboard(first_slots({entry_text("1680", "Y", "Zmodem", "One", "16800")}));
+  EXPECT_EQ(run().status, 0);
+  EXPECT_TRUE(current_.exists("FASTMOVE.BBS"));
+  EXPECT_FALSE(home_.exists("FASTMOVE.BBS"));
+}
+
+TEST_F(TopBoardRunTest, StopsEndTheRunNormally) {
+  struct Case {
+    const char* name;
+    std::string node;
+    bool config;
+    bool leaderboard;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"no node number", "", true, true, "*** 'WCNODEID' is not set! ***"},
+      {"no configuration", "1", false, true,
+       "*** FASTMOVE.CFG file is missing from " + home_.home() + " ***"},
+      {"no leaderboard", "1", true, false,
+       "*** The FASTMOVE.DAT File is Missing from " + home_.home() + " ***"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(home_.file("FASTMOVE.CFG"));
+    std::filesystem::remove(home_.file("FASTMOVE.DAT"));
+    if (c.config) {
+      write_config("OUTPUT=" + display_file() + "\r\n");
+    }
+    if (c.leaderboard) {
+      write_leaderboard({entry_text("1680", "Y", "Zmodem", "One", "16800")});
+    }
+    const Outcome outcome = run(c.node);
+    EXPECT_EQ(outcome.status, 0) << c.name;
+    EXPECT_EQ(outcome.err, "") << c.name;
+    EXPECT_NE(outcome.out.find("\n\n" + c.message + "\n\n"), std::string::npos) << c.name << ":\n"
+                                                                                << outcome.out;
+    EXPECT_FALSE(current_.exists("Top.bbs")) << c.name;
+  }
+}
+
+TEST_F(TopBoardRunTest, DisplayFileThatCannotBeCreatedEndsWithOneErrorLine) {
+  current_.write("a-file", "x");
+  struct Case {
+    std::string name;
+    int error;
+  };
+  const std::vector<Case> cases = {{current_.file("missing/Top.bbs"), ENOENT},
+                                   {current_.file("a-file/Top.bbs"), ENOTDIR},
+                                   {current_.path().string(), EISDIR},
+                                   {"", ENOENT}};
+  write_leaderboard(first_slots({entry_text("1680", "Y", "Zmodem", "One", "16800")}));
+  for (const Case& c : cases) {
+    write_config("OUTPUT=" + c.name + "\r\n");
+    const Outcome outcome = run();
+    EXPECT_EQ(outcome.status, 1) << c.name;
+    EXPECT_EQ(outcome.err, "TopBoard: " + c.name + ": " + std::strerror(c.error) + "\n");
+    EXPECT_NE(outcome.out.find("TopBoard Version 1.4"), std::string::npos) << c.name;
+    EXPECT_EQ(outcome.out.find("The fastest movers"), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(TopBoardRunTest, ReadOnlyDisplayFileIsAnError) {
+  using std::filesystem::perms;
+  current_.write("Top.bbs", "old");
+  current_.set_mode("Top.bbs", perms::owner_read | perms::group_read | perms::others_read);
+  write_config("OUTPUT=" + display_file() + "\r\n");
+  write_leaderboard(first_slots({entry_text("1680", "Y", "Zmodem", "One", "16800")}));
+  // Open to the unprivileged run: the home directory to read, the current one to write.
+  home_.make_read_only();
+  std::filesystem::permissions(current_.path(), perms::all);
+  const Outcome outcome = run("1", true);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "TopBoard: " + display_file() + ": " + std::strerror(EACCES) + "\n");
+  EXPECT_EQ(current_.read("Top.bbs"), "old");
+}
+
+TEST_F(TopBoardRunTest, DisplayFileThatCannotBeWrittenIsAnError) {
+  if (!std::filesystem::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full here";
+  }
+  write_config("OUTPUT=/dev/full\r\n");
+  write_leaderboard(first_slots({entry_text("1680", "Y", "Zmodem", "One", "16800")}));
+  const Outcome outcome = run();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "TopBoard: /dev/full: " + std::string(std::strerror(ENOSPC)) + "\n");
+}
+
+// Whatever the leaderboard holds, the run ends normally with a bulletin.
+TEST_F(TopBoardRunTest, BadLeaderboardBytesEndNormally) {
+  std::mt19937 random(1993);
+  std::string noise(3420, '\0');
+  for (char& byte : noise) {
+    byte = static_cast<char>(random() & 0xFF);
+  }
+  const std::vector<std::string> leaderboards = {
+      noise,
+      leaderboard_bytes({entry_text("9E+99", "Y", "Zmodem", "Huge", "9E+38"),
+                         entry_text("9E+99", "Y", "Zmodem", "Huge Too", "16800")}),
+      leaderboard_bytes({entry_text("1E-50", "Y", "Zmodem", "Tiny", "16800")})};
+  write_config("OUTPUT=" + display_file() + "\r\nMNPEXTRA=-200\r\n");
+  for (const std::string& bytes : leaderboards) {
+    home_.write("FASTMOVE.DAT", bytes);
+    const Outcome outcome = run();
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(current_.read("Top.bbs").rfind("@07@@CLS@The fastest movers to date are;\r\n\r\n", 0),
+              0u);
+  }
+}
+
+}  // namespace
+}  // namespace fm
