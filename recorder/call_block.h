@@ -1,0 +1,55 @@
+#pragma once
+
+// One call block of the activity log: the lines after a separator line, read
+// newest first. Only what the report and the merge need is kept, so a block of
+// any size costs bounded memory.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "result.h"
+#include "reverse_line_reader.h"
+
+namespace fm {
+
+// The most download lines a block keeps; older ones beyond it are passed over.
+inline constexpr std::size_t kMaxDownloads = 200;
+
+struct CallBlock {
+  // Lines of the block, the line that ended the reading not counted.
+  std::uint64_t line_count = 0;
+  // The oldest line of the block; empty when the block has no line.
+  std::string header_line;
+  // The line after the header line; empty when the block has only its header line.
+  std::string second_line;
+  // Download lines, newest first; the header and second line are scanned too.
+  std::vector<std::string> downloads;
+};
+
+// A separator line stands in front of every call: "-----" in its first five columns.
+bool is_separator_line(std::string_view line);
+// A line that reports a download: it contains both "(CPS " and "[".
+bool is_download_line(std::string_view line);
+
+// Gathers a block from lines given newest first. The last line given (the
+// separator, or the first line of the log) is not part of the block.
+class CallBlockBuilder {
+ public:
+  void add(std::string line);
+  CallBlock finish() &&;
+
+ private:
+  void accept(std::string line);
+
+  std::optional<std::string> last_given_;
+  CallBlock block_;
+};
+
+// Reads lines from the log up to and including the next separator line, or up
+// to the start of the log, and drops that last line.
+Result<CallBlock> read_call_block(ReverseLineReader& log);
+
+}  // namespace fm

@@ -1,0 +1,103 @@
+#include "reverse_line_reader.h"
+
+#include <algorithm>
+#include <iterator>
+#include <span>
+
+#include "text_ops.h"
+
+namespace fm {
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+
+// Fills all of buffer from offset. A log cut short while it is read leaves
+// zero bytes where it ended, so the read position stays consistent.
+Status read_fully(const File& file, std::uint64_t offset, std::span<char> buffer) {
+  std::size_t filled = 0;
+  while (filled < buffer.size()) {
+    Result<std::size_t> count = file.read_at(offset + filled, buffer.subspan(filled));
+    if (!count) {
+      return count.error();
+    }
+    if (*count == 0) {
+      std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.end(), '\0');
+      break;
+    }
+    filled += *count;
+  }
+  return ok_status();
+}
+
+}  // namespace
+
+Result<ReverseLineReader> ReverseLineReader::open(const std::string& path) {
+  Result<File> file = File::open_read(path);
+  if (!file) {
+    return file.error();
+  }
+  Result<std::uint64_t> length = file->size();
+  if (!length) {
+    return length.error();
+  }
+  return ReverseLineReader(std::move(file).value(), *length);
+}
+
+Result<std::string> ReverseLineReader::read_previous_line() {
+  const std::uint64_t end = position_;
+  Result<bool> found_line_end = skip_back_to_line_end();
+  if (!found_line_end) {
+    return found_line_end.error();
+  }
+  std::uint64_t begin = 0;
+  if (*found_line_end) {
+    // Skip the CR itself and the byte after it, the LF of a CR LF.
+    begin = std::min(position_ + 2, end);
+  }
+  return line_text(begin, end);
+}
+
+Result<bool> ReverseLineReader::skip_back_to_line_end() {
+  while (position_ > 0) {
+    if (position_ - 1 < buffer_start_ || position_ > buffer_end()) {
+      if (Status loaded = load_block_ending_at(position_); !loaded) {
+        return loaded.error();
+      }
+    }
+    const auto first = buffer_.begin();
+    const auto last = first + static_cast<std::ptrdiff_t>(position_ - buffer_start_);
+    const auto found = std::find(std::make_reverse_iterator(last),
+                                 std::make_reverse_iterator(first), kCarriageReturn);
+    if (found != std::make_reverse_iterator(first)) {
+      position_ = buffer_start_ + static_cast<std::uint64_t>(found.base() - 1 - first);
+      return true;
+    }
+    position_ = buffer_start_;
+  }
+  return false;
+}
+
+Status ReverseLineReader::load_block_ending_at(std::uint64_t end) {
+  const std::uint64_t start = end > kLogBlockSize ? end - kLogBlockSize : 0;
+  buffer_.resize(static_cast<std::size_t>(end - start));
+  buffer_start_ = start;
+  return read_fully(file_, start, buffer_);
+}
+
+Result<std::string> ReverseLineReader::line_text(std::uint64_t begin, std::uint64_t end) {
+  const std::size_t length =
+      static_cast<std::size_t>(std::min<std::uint64_t>(end - begin, kMaxTextLength));
+  if (begin >= buffer_start_ && begin + length <= buffer_end()) {
+    const auto offset = static_cast<std::ptrdiff_t>(begin - buffer_start_);
+    return std::string(buffer_.begin() + offset,
+                       buffer_.begin() + offset + static_cast<std::ptrdiff_t>(length));
+  }
+  // The line starts beyond the block in hand, or runs past it: fetch its first bytes.
+  std::string text(length, '\0');
+  if (Status read = read_fully(file_, begin, text); !read) {
+    return read.error();
+  }
+  return text;
+}
+
+}  // namespace fm

@@ -1,0 +1,51 @@
+#pragma once
+
+// The node's activity log read from its end towards its start, one line per
+// request, so that the newest call comes first and an old log costs nothing.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "file.h"
+#include "result.h"
+
+namespace fm {
+
+// How much of the log is fetched from the file at a time.
+inline constexpr std::size_t kLogBlockSize = 64 * 1024;
+
+class ReverseLineReader {
+ public:
+  // Opens the log with the read position at its end.
+  static Result<ReverseLineReader> open(const std::string& path);
+
+  // The line in front of the read position; only while read_position() is above 0.
+  // A CR ends a line and is part of none; the first byte after it (the LF of the
+  // CR LF) is removed from the line returned. The first line of the log is returned
+  // whole. A line keeps at most its first kMaxTextLength characters.
+  Result<std::string> read_previous_line();
+
+  // Bytes not yet examined; 0 once the start of the log is reached.
+  std::uint64_t read_position() const { return position_; }
+
+  Status close() { return file_.close(); }
+
+ private:
+  ReverseLineReader(File file, std::uint64_t length) : file_(std::move(file)), position_(length) {}
+
+  // Moves the read position back to the CR in front of it, if any, without
+  // keeping what it passes over. True when a CR was found.
+  Result<bool> skip_back_to_line_end();
+  Status load_block_ending_at(std::uint64_t end);
+  // The first bytes of [begin, end), at most kMaxTextLength of them.
+  Result<std::string> line_text(std::uint64_t begin, std::uint64_t end);
+  std::uint64_t buffer_end() const { return buffer_start_ + buffer_.size(); }
+
+  File file_;
+  std::uint64_t position_;
+  std::uint64_t buffer_start_ = 0;
+  std::vector<char> buffer_;
+};
+
+}  // namespace fm

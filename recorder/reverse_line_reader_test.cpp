@@ -1,0 +1,129 @@
+#include "reverse_line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+#include "text_ops.h"
+
+namespace fm {
+namespace {
+
+struct LineRead {
+  std::string text;
+  std::uint64_t position_after;
+  friend bool operator==(const LineRead&, const LineRead&) = default;
+};
+
+void PrintTo(const LineRead& read, std::ostream* out) {
+  *out << "'" << read.text << "' @" << read.position_after;
+}
+
+// Every line of a log, newest first, with the read position after each.
+std::vector<LineRead> read_all_lines(const std::string& bytes) {
+  testing::TempDir home;
+  home.write("Activity.001", bytes);
+  Result<ReverseLineReader> reader = ReverseLineReader::open(home.file("Activity.001"));
+  EXPECT_TRUE(reader.ok());
+  std::vector<LineRead> lines;
+  while (reader.ok() && reader->read_position() > 0) {
+    Result<std::string> line = reader->read_previous_line();
+    EXPECT_TRUE(line.ok());
+    lines.push_back({line.ok() ? *line : "<error>", reader->read_position()});
+  }
+  EXPECT_TRUE(reader.ok() && reader->close().ok());
+  return lines;
+}
+
+struct ReaderCase {
+  const char* name;
+  std::string bytes;
+  std::vector<LineRead> expected;
+};
+
+class ReverseLineReaderCases : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReverseLineReaderCases, ReturnsTheLinesNewestFirst) {
+  EXPECT_EQ(read_all_lines(GetParam().bytes), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, ReverseLineReaderCases,
+    ::testing::Values(
+        ReaderCase{"FinalLineEnd", "A\r\nB\r\n", {{"", 4}, {"B", 1}, {"A", 0}}},
+        ReaderCase{"NoFinalLineEnd", "A\r\nB", {{"B", 1}, {"A", 0}}},
+        ReaderCase{"EndOfFileByteAfterLastLine", "A\r\n\x1a", {{"\x1a", 1}, {"A", 0}}},
+        ReaderCase{"EmptyLineInTheMiddle", "A\r\n\r\nB", {{"B", 3}, {"", 1}, {"A", 0}}},
+        ReaderCase{"CrWithoutLfCostsTheNextLineItsFirstCharacter",
+                   "ONE\rTWO\r\n",
+                   {{"", 7}, {"WO", 3}, {"ONE", 0}}},
+        ReaderCase{"BareLfStaysInTheLine", "A\nB\r\nC", {{"C", 3}, {"A\nB", 0}}},
+        ReaderCase{"LfOnlyFileIsOneLine", "A\nB\nC\n", {{"A\nB\nC\n", 0}}},
+        ReaderCase{"SingleLineWithoutLineEnd", "HELLO", {{"HELLO", 0}}},
+        ReaderCase{"OneByteCr", "\r", {{"", 0}}},
+        ReaderCase{"LogStartingWithCrLf", "\r\nA", {{"A", 0}}}),
+    [](const ::testing::TestParamInfo<ReaderCase>& info) { return info.param.name; });
+
+TEST(ReverseLineReader, LineAcrossTheBlockBoundaryComesBackWhole) {
+  // 655 newer lines of 100 bytes put the boundary of the last block inside the
+  // straddling line.
+  const std::string straddling = "START" + std::string(190, 'b') + "END";
+  std::string log = "OLDER\r\n" + straddling + "\r\n";
+  std::vector<LineRead> expected;
+  for (int n = 0; n < 655; ++n) {
+    std::string line = std::to_string(n);
+    line.resize(98, '.');
+    log += line + "\r\n";
+    expected.insert(expected.begin(), LineRead{line, log.size() - 102});
+  }
+  expected.insert(expected.begin(), LineRead{"", log.size() - 2});
+  expected.push_back({straddling, 5});
+  expected.push_back({"OLDER", 0});
+  const std::uint64_t boundary = log.size() - kLogBlockSize;
+  ASSERT_GT(boundary, 7u);
+  ASSERT_LT(boundary, 7 + straddling.size());
+  EXPECT_EQ(read_all_lines(log), expected);
+}
+
+TEST(ReverseLineReader, CrLfSplitByTheBlockBoundaryStillDropsTheLf) {
+  // The LF is the first byte of the last block, its CR the last byte of the block before.
+  const std::string newer(kLogBlockSize - 1, 'n');
+  const std::string log = "OLDER\r\n" + newer;
+  ASSERT_EQ(log.size() - kLogBlockSize, 6u);
+  const std::vector<LineRead> lines = read_all_lines(log);
+  const std::vector<LineRead> expected = {{newer.substr(0, kMaxTextLength), 5}, {"OLDER", 0}};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(ReverseLineReader, OverLongLinesKeepTheirFirstCharacters) {
+  std::string huge;
+  for (std::size_t i = 0; huge.size() < 3 * kLogBlockSize; ++i) {
+    huge += std::to_string(i) + ' ';
+  }
+  const std::string log = "FIRST\r\n" + huge + "\r\nLAST";
+  const std::vector<LineRead> lines = read_all_lines(log);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].text, "LAST");
+  EXPECT_EQ(lines[1].text, huge.substr(0, kMaxTextLength));
+  EXPECT_EQ(lines[1].position_after, 5u);
+  EXPECT_EQ(lines[2].text, "FIRST");
+}
+
+TEST(ReverseLineReader, OverLongFirstLineOfTheLogIsCutToo) {
+  const std::string huge(kMaxTextLength + 5, 'z');
+  const std::vector<LineRead> lines = read_all_lines(huge + "\r\nX");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].text, std::string(kMaxTextLength, 'z'));
+}
+
+TEST(ReverseLineReader, MissingLogIsAnErrorNamingTheFile) {
+  testing::TempDir home;
+  Result<ReverseLineReader> reader = ReverseLineReader::open(home.file("Activity.009"));
+  ASSERT_FALSE(reader.ok());
+  EXPECT_EQ(reader.error().file, home.file("Activity.009"));
+}
+
+}  // namespace
+}  // namespace fm
