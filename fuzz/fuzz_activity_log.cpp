@@ -1,0 +1,120 @@
+// Fuzzes the recorder's reading of an activity log: arbitrary bytes read backwards
+// line by line (checked against a plain model of the reader), then walked call
+// block by call block as a whole-log run does, each caller's block reported and
+// merged into its speed class.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "call.h"
+#include "call_block.h"
+#include "call_report.h"
+#include "class_merge.h"
+#include "console.h"
+#include "leaderboard_file.h"
+#include "reverse_line_reader.h"
+#include "scratch_file.h"
+#include "speed_class.h"
+#include "text_ops.h"
+
+namespace {
+
+using fm::fuzzing::require;
+
+constexpr float kDefaultMnpFactor = 1.31f;
+
+// The lines of the log from its end: a CR ends a line and belongs to none, the
+// byte after it is dropped, and the first line of the log is taken whole.
+std::vector<std::string> lines_from_end(std::string_view log) {
+  std::vector<std::string> lines;
+  std::size_t position = log.size();
+  while (position > 0) {
+    const std::size_t cr = log.substr(0, position).rfind('\r');
+    std::string_view line;
+    if (cr == std::string_view::npos) {
+      line = log.substr(0, position);
+      position = 0;
+    } else {
+      line = log.substr(cr + 1, position - cr - 1);
+      position = cr;
+      if (!line.empty()) {
+        line.remove_prefix(1);
+      }
+    }
+    lines.emplace_back(line.substr(0, fm::kMaxTextLength));
+  }
+  return lines;
+}
+
+void check_reverse_reading(const std::string& path, std::string_view log) {
+  fm::Result<fm::ReverseLineReader> reader = fm::ReverseLineReader::open(path);
+  require(reader.ok());
+  std::vector<std::string> lines;
+  while (reader->read_position() > 0) {
+    fm::Result<std::string> line = reader->read_previous_line();
+    require(line.ok());
+    lines.push_back(std::move(line).value());
+  }
+  require(reader->close().ok());
+  require(lines == lines_from_end(log));
+}
+
+bool in_descending_order(const fm::ClassEntries& entries) {
+  for (std::size_t slot = 1; slot < entries.size(); ++slot) {
+    if (entries[slot - 1].value() < entries[slot].value()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void merge_block(fm::Console& console, fm::AllEntries& leaderboard, fm::CallBlock block) {
+  require(block.downloads.size() <= fm::kMaxDownloads);
+  std::optional<fm::Call> call = fm::parse_call(std::move(block));
+  if (!call) {
+    return;
+  }
+  fm::print_call_report(console, *call, fm::RecorderMode::kWholeLog);
+  const fm::SpeedClass speed_class = fm::SpeedClass::for_speed_text(call->speed_text);
+  fm::ClassEntries& entries = leaderboard[static_cast<std::size_t>(speed_class.number() - 1)];
+  fm::merge_call(console, entries, *call, kDefaultMnpFactor);
+  for (const fm::Entry& entry : entries) {
+    require(entry.text.size() == fm::kEntryLength);
+  }
+  require(fm::class_bytes(entries).size() == std::size_t{fm::kRecordLength} * fm::kClassSlots);
+  require(in_descending_order(entries));
+}
+
+void check_whole_log_walk(const std::string& path) {
+  fm::Result<fm::ReverseLineReader> reader = fm::ReverseLineReader::open(path);
+  require(reader.ok());
+  fm::Console console;
+  fm::AllEntries leaderboard;
+  for (fm::ClassEntries& entries : leaderboard) {
+    entries.fill(fm::Entry::blank());
+  }
+  while (reader->read_position() > 0) {
+    fm::Result<fm::CallBlock> block = fm::read_call_block(*reader);
+    require(block.ok());
+    merge_block(console, leaderboard, std::move(block).value());
+  }
+  require(reader->close().ok());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The recorder opens a log only when the probe found it non-empty.
+  if (size == 0) {
+    return 0;
+  }
+  const std::string_view log(reinterpret_cast<const char*>(data), size);
+  const fm::fuzzing::ScratchFile file(log);
+  check_reverse_reading(file.path(), log);
+  check_whole_log_walk(file.path());
+  return 0;
+}
