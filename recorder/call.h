@@ -1,14 +1,19 @@
 #pragma once
 
-// What the recorder takes from a caller's call block: who called, how fast the
-// line was, whether MNP was in use, and the download lines.
+// What the recorder takes from a caller's call block (who called, how fast the
+// line was, whether MNP was in use, the download lines) and how it reports it: a
+// line naming the caller and the connection, then the numbered download list, with
+// the cursor left at the start of the list so the leaderboard merge prints over it.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "call_block.h"
+#include "console.h"
+#include "run_context.h"
 
 namespace fm {
 
@@ -51,5 +56,16 @@ std::string speed_text(float connect_speed);
 // A caller's call block has "[" in its header line and a caller name; any other
 // block gives nullopt.
 std::optional<Call> parse_call(CallBlock block);
+
+// 'Last Caller was John Smith at 14400MNP with 2 Downloads to Check.' padded or cut
+// to 78 columns; "Last " only in after-call mode.
+std::string report_line(const Call& call, RecorderMode mode);
+
+// One line of the download list: its number as "##)", then the line from column 13.
+void write_download_list_line(Console& console, std::size_t number, std::string_view download);
+
+// The report line, the download list in colour 7 on 0, and the cursor moved back
+// up to the row of the first list line.
+void print_call_report(Console& console, const Call& call, RecorderMode mode);
 
 }  // namespace fm

@@ -5,10 +5,9 @@
 
 #include "call.h"
 #include "call_block.h"
-#include "call_report.h"
-#include "class_merge.h"
 #include "config.h"
 #include "leaderboard_session.h"
+#include "leaderboard_update.h"
 #include "lock.h"
 #include "reverse_line_reader.h"
 #include "run_context.h"
@@ -81,6 +80,9 @@ Status Recorder::after_call(ReverseLineReader& log) {
 Status Recorder::whole_log(ReverseLineReader& log) {
   while (log.read_position() > 0) {
     if (Status done = next_block_of_whole_log(log); !done) {
+      // What the blocks before the failure merged still reaches the file, as it
+      // would have block by block.
+      static_cast<void>(end_leaderboard_session());
       return done;
     }
   }
@@ -93,8 +95,8 @@ Status Recorder::whole_log(ReverseLineReader& log) {
 }
 
 // Consecutive blocks share one hold of the leaderboard until the hold limit is
-// reached. Output waits while the lock is held, so a slow reader of standard
-// output never keeps the other nodes waiting.
+// reached. The console is flushed between holds, not during one, so that a slow
+// reader of standard output does not keep the other nodes waiting longer.
 Status Recorder::next_block_of_whole_log(ReverseLineReader& log) {
   Result<CallBlock> block = read_call_block(log);
   if (!block) {

@@ -1,0 +1,69 @@
+#pragma once
+
+// Merging a call's downloads into the leaderboard class of its speed: each download
+// line becomes an entry (protocol name and rate from the line, a rate the line
+// cannot have carried blanked), one entry is kept per MNP flag and protocol name
+// with its best rate, and the class stays in descending order.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "call.h"
+#include "console.h"
+#include "leaderboard_file.h"
+
+namespace fm {
+
+// The text after ") via" up to the character in front of the next "(":
+// ') via Zmodem (' gives 'Zmodem'. Without a "(" the whole remaining text.
+std::string protocol_name(std::string_view download_line);
+// The text after "CPS =" and one more character up to the next ")": 'CPS = 1650)'
+// gives '1650'. Without a ")" the whole remaining text.
+std::string rate_text(std::string_view download_line);
+
+// The fastest rate in characters per second that a connection is believed to carry.
+std::int32_t plausibility_cap(float connect_speed, float mnp_factor);
+
+// The 55 columns: rate 5, MNP flag 1, protocol 12, caller 32, speed 5.
+Entry make_entry(std::string_view rate_text, MnpFlag mnp_flag, std::string_view protocol,
+                 std::string_view caller_name, std::string_view speed_text);
+
+struct Candidate {
+  Entry entry;
+  float rate = 0;  // 0 when the rate text was blanked or holds no number
+};
+
+Candidate download_candidate(std::string_view download_line, const Call& call, float mnp_factor);
+
+// The class being merged (slots 1 to 10) and a spare slot 11 that takes a newcomer
+// before the sort pass; the spare slot never reaches the file.
+class WorkTable {
+ public:
+  static constexpr int kSlots = kClassSlots + 1;
+
+  explicit WorkTable(const ClassEntries& entries);
+
+  // A download's entry with its rate: it replaces the entry of the same key when its
+  // rate is higher, or enters at the spare slot; then one bottom-up sort pass.
+  void merge(const Entry& entry, double rate);
+
+  const Entry& slot(int number) const { return slots_[static_cast<std::size_t>(number - 1)]; }
+  ClassEntries class_entries() const;
+
+ private:
+  Entry& slot_to_change(int number) { return slots_[static_cast<std::size_t>(number - 1)]; }
+  // The lowest of slots 1 to 10 whose key is the given one; 0 when none.
+  int match_slot(std::string_view key) const;
+  void sort_pass();
+
+  std::array<Entry, kSlots> slots_;
+};
+
+// Merges every download of the call, newest first, into entries, and prints each
+// download's list line again in dark grey over the list; colour 7 at the end.
+void merge_call(Console& console, ClassEntries& entries, const Call& call, float mnp_factor);
+
+}  // namespace fm
