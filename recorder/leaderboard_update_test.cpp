@@ -199,6 +199,11 @@ INSTANTIATE_TEST_SUITE_P(
                   class_of({entry("1500", "K", 'Y', "In The File")}),
                   {{entry("1500", "K", 'Y', "Newer"), 1500}},
                   class_of({entry("1500", "K", 'Y', "In The File")})},
+        MergeCase{
+            "SameRateTwiceInOneCallKeepsTheNewerDownload",
+            class_of({}),
+            {{entry("1500", "K", 'Y', "Newer"), 1500}, {entry("1500", "K", 'Y', "Older"), 1500}},
+            class_of({entry("1500", "K", 'Y', "Newer")})},
         MergeCase{"EqualValueNewKeyStaysBelow",
                   class_of({entry("1500", "A")}),
                   {{entry("1500", "B"), 1500}},
