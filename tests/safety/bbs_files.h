@@ -1,0 +1,62 @@
+#pragma once
+
+// The files of a BBS home directory as the safety tests build and inspect them:
+// activity log call blocks, leaderboard records and the bulletin's shown leaders.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fm::testing {
+
+inline constexpr std::size_t kRecordBytes = 57;
+inline constexpr std::size_t kClassBytes = 10 * kRecordBytes;
+inline constexpr std::size_t kLeaderboardBytes = 6 * kClassBytes;
+
+struct Download {
+  std::string protocol;
+  std::string rate;  // as the log writes it after "CPS = "
+};
+
+// A caller's call block behind its separator line, each line ending in CR LF.
+struct CallSpec {
+  std::string caller = "JOHN SMITH";  // as the BBS logs it, in capitals
+  int node = 1;
+  std::string speed = "16800";
+  char mnp_flag = 'Y';
+  std::vector<Download> downloads;  // oldest first, as the log has them
+};
+std::string call_block(const CallSpec& call);
+
+// A 55-character entry: rate 5, MNP flag 1, protocol 12, caller 32, speed 5.
+std::string entry_text(std::string_view rate, std::string_view flag, std::string_view protocol,
+                       std::string_view caller, std::string_view speed);
+std::string blank_leaderboard();
+// A leaderboard of 60 records, every one holding an entry, for checking what stays unchanged.
+std::string filled_leaderboard();
+
+// Record n (1 to 60) of a leaderboard file's bytes, or what of it the file holds.
+std::string_view record(std::string_view leaderboard, int number);
+// Byte offsets of speed class k (1 to 6): [begin, end).
+std::size_t class_begin(int speed_class);
+std::size_t class_end(int speed_class);
+// The speed classes whose bytes differ between the two leaderboard files.
+std::vector<int> changed_classes(std::string_view before, std::string_view after);
+
+// A leader as the bulletin shows it.
+struct ShownLeader {
+  std::string caller;
+  std::string protocol;
+  int rate = 0;
+  friend bool operator==(const ShownLeader&, const ShownLeader&) = default;
+};
+// The leaders of each shown class of a display file, by the speed in the class heading.
+std::map<int, std::vector<ShownLeader>> shown_leaders(std::string_view display_file);
+
+// Reproducible random bytes: the same on every machine for the same seed.
+std::string random_bytes(std::uint32_t seed, std::size_t count);
+
+}  // namespace fm::testing

@@ -1,0 +1,196 @@
+// Recorders on many nodes that end their calls at the same moment, with the
+// bulletin maker reading the leaderboard meanwhile: no node's entry may be lost,
+// and no bulletin may show a class half rewritten.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bbs_files.h"
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace fm::testing {
+namespace {
+
+constexpr int kRounds = 50;
+
+// Five nodes share the fastest class with two protocols each, ten keys in all,
+// so that every node's entries fit; three more nodes share the next class.
+struct NodeGroup {
+  int first_node;
+  int last_node;
+  const char* speed;
+  int base_rate;  // the top rate stays below the class's plausibility cap
+};
+constexpr NodeGroup kGroups[] = {{1, 5, "16800", 1000}, {6, 8, "14400", 800}};
+constexpr int kNodeCount = 8;
+
+// Rates rise with every round, and differ between nodes.
+int rate_of(const NodeGroup& group, int node, int round) {
+  return group.base_rate + 20 * round + 2 * node;
+}
+
+std::string protocol_of(int node, char which) {
+  return "N" + std::to_string(node) + which;
+}
+
+std::string caller_in_log(int node) {
+  return "NODE" + std::to_string(node) + " CALLER";
+}
+
+std::string caller_shown(int node) {
+  return "Node" + std::to_string(node) + " Caller";
+}
+
+std::string log_name(int node) {
+  return "Activity.00" + std::to_string(node);
+}
+
+// Both downloads of a call carry the same rate: in one class write-back they rise
+// together, so a bulletin that shows them apart read a class half written.
+std::string call_of(const NodeGroup& group, int node, int round) {
+  CallSpec call;
+  call.caller = caller_in_log(node);
+  call.node = node;
+  call.speed = group.speed;
+  const std::string rate = std::to_string(rate_of(group, node, round));
+  call.downloads = {{protocol_of(node, 'A'), rate}, {protocol_of(node, 'B'), rate}};
+  return call_block(call);
+}
+
+// What the leaderboard must hold after a round: each node's pair at its rate,
+// fastest node first, the newer download (B) above the older one of equal rate.
+std::string expected_class(const NodeGroup& group, int round) {
+  std::string bytes;
+  int entries = 0;
+  for (int node = group.last_node; node >= group.first_node; --node) {
+    const std::string rate = std::to_string(rate_of(group, node, round));
+    for (const char which : {'B', 'A'}) {
+      bytes += entry_text(rate, "Y", protocol_of(node, which), caller_shown(node), group.speed);
+      bytes += "\r\n";
+      ++entries;
+    }
+  }
+  for (; entries < 10; ++entries) {
+    bytes += std::string(55, ' ') + "\r\n";
+  }
+  return bytes;
+}
+
+std::string expected_leaderboard(int round) {
+  std::string bytes;
+  for (const NodeGroup& group : kGroups) {
+    bytes += expected_class(group, round);
+  }
+  return bytes + blank_leaderboard().substr(bytes.size());
+}
+
+class ConcurrentRuns : public ::testing::Test {
+ protected:
+  void SetUp() override { home_.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n"); }
+
+  void append_calls(int round) {
+    for (const NodeGroup& group : kGroups) {
+      for (int node = group.first_node; node <= group.last_node; ++node) {
+        std::ofstream log(home_.file(log_name(node)), std::ios::binary | std::ios::app);
+        log << call_of(group, node, round);
+      }
+    }
+  }
+
+  // A TopBoard run's bulletin, checked against every state the round may show.
+  void check_bulletin(const ProgramOutcome& outcome, const TempDir& directory, int round) {
+    ASSERT_EQ(outcome.exit_status, 0) << outcome.err;
+    ++bulletins_;
+    if (!directory.exists("FASTMOVE.BBS")) {
+      // Only before the first write-back: the leaderboard did not exist yet.
+      ASSERT_EQ(round, 1) << outcome.out;
+      return;
+    }
+    const auto classes = shown_leaders(directory.read("FASTMOVE.BBS"));
+    for (const NodeGroup& group : kGroups) {
+      const auto shown = classes.find(std::stoi(group.speed));
+      check_class_shown(group, round,
+                        shown == classes.end() ? std::vector<ShownLeader>() : shown->second);
+    }
+    EXPECT_LE(classes.size(), std::size(kGroups));
+  }
+
+  void run_and_check_bulletin(const TempDir& directory, int round) {
+    std::filesystem::remove(directory.file("FASTMOVE.BBS"));
+    check_bulletin(run_program(bulletin_launch(home_.home(), directory.home())), directory, round);
+  }
+
+  static void check_class_shown(const NodeGroup& group, int round,
+                                const std::vector<ShownLeader>& leaders) {
+    for (std::size_t i = 1; i < leaders.size(); ++i) {
+      EXPECT_GE(leaders[i - 1].rate, leaders[i].rate) << "class " << group.speed;
+    }
+    for (int node = group.first_node; node <= group.last_node; ++node) {
+      std::map<std::string, int> rates;
+      for (const ShownLeader& leader : leaders) {
+        if (leader.caller == caller_shown(node)) {
+          rates[leader.protocol] = leader.rate;
+        }
+      }
+      if (rates.empty() && round == 1) {
+        continue;  // this node's first call is not merged yet
+      }
+      ASSERT_EQ(rates.size(), 2u) << "node " << node << " in round " << round;
+      const int a = rates[protocol_of(node, 'A')];
+      EXPECT_EQ(a, rates[protocol_of(node, 'B')]) << "node " << node << " in round " << round;
+      EXPECT_TRUE(a == rate_of(group, node, round) || a == rate_of(group, node, round - 1))
+          << "node " << node << " shows " << a << " in round " << round;
+    }
+  }
+
+  TempDir home_;
+  TempDir bulletin_dir_;
+  TempDir gated_bulletin_dir_;
+  int bulletins_ = 0;
+};
+
+TEST_F(ConcurrentRuns, NodesEndingCallsTogetherLoseNoEntryAndBulletinsShowWholeClasses) {
+  for (int round = 1; round <= kRounds; ++round) {
+    append_calls(round);
+    std::vector<std::unique_ptr<RunningProgram>> recorders;
+    std::filesystem::remove(gated_bulletin_dir_.file("FASTMOVE.BBS"));
+    std::optional<RunningProgram> gated_bulletin;
+    {
+      StartGate gate;
+      for (int node = 1; node <= kNodeCount; ++node) {
+        recorders.push_back(
+            std::make_unique<RunningProgram>(recorder_launch(home_.home(), node), &gate));
+      }
+      // One bulletin starts together with the recorders, more follow while they run.
+      gated_bulletin.emplace(bulletin_launch(home_.home(), gated_bulletin_dir_.home()), &gate);
+      gate.open();
+      do {
+        run_and_check_bulletin(bulletin_dir_, round);
+      } while (!std::all_of(recorders.begin(), recorders.end(),
+                            [](const auto& recorder) { return recorder->finished(); }));
+    }
+    check_bulletin(gated_bulletin->wait(), gated_bulletin_dir_, round);
+    for (int node = 1; node <= kNodeCount; ++node) {
+      const ProgramOutcome outcome = recorders[static_cast<std::size_t>(node - 1)]->wait();
+      ASSERT_EQ(outcome.exit_status, 0) << "node " << node << ": " << outcome.err;
+      EXPECT_EQ(outcome.err, "");
+    }
+    ASSERT_EQ(home_.read("FASTMOVE.DAT"), expected_leaderboard(round)) << "after round " << round;
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+  RecordProperty("bulletins", bulletins_);
+}
+
+}  // namespace
+}  // namespace fm::testing
