@@ -195,7 +195,7 @@ Scientific exact_scientific(double magnitude) {
   const std::string_view text(buffer.data());
   const std::size_t e_at = text.find('e');
   Scientific s;
-  s.digits = std::string(1, text[0]) + std::string(text.substr(2, e_at - 2));
+  s.digits.assign(1, text[0]).append(text.substr(2, e_at - 2));
   s.lead_power = std::atoi(text.data() + e_at + 1);
   return s;
 }
@@ -225,7 +225,7 @@ Scientific rounded_half_up(Scientific s, std::size_t significant) {
       s.digits[i - 1] = '0';
     }
     if (round_up && i == 0) {
-      s.digits.insert(s.digits.begin(), '1');
+      s.digits = "1";  // All dropped digits were nines: the zeros that follow go anyway.
       ++s.lead_power;
     } else if (round_up) {
       ++s.digits[i - 1];

@@ -200,8 +200,9 @@ TEST(NumberTextTest, RoundsHalfUpOnTheExactValue) {
 TEST(NumberTextTest, WritesEveryWholeNumberOfUpToSevenDigitsPlainly) {
   const auto check = [](std::int32_t whole) {
     const auto value = static_cast<float>(whole);
-    ASSERT_EQ(number_text(value), " " + std::to_string(whole));
-    ASSERT_EQ(number_text(-value), "-" + std::to_string(whole));
+    const std::string digits = std::to_string(whole);
+    ASSERT_EQ(number_text(value), std::string(" ").append(digits));
+    ASSERT_EQ(number_text(-value), std::string("-").append(digits));
   };
   for (std::int32_t whole = 1; whole <= 9999999; whole += 997) {
     check(whole);
