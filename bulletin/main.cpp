@@ -1,10 +1,8 @@
 // TopBoard, the bulletin maker: writes the leaderboard as a BBS display file and
 // shows the same listing on the console.
 
-#include <iostream>
-#include <string>
-
 #include "console_output.h"
+#include "failure_report.h"
 #include "topboard.h"
 
 int main() {
@@ -12,10 +10,5 @@ int main() {
   const fm::Status status = fm::run_bulletin_maker(console, fm::bulletin_environment());
   // What the screen shows is written out before any error report.
   console.finish();
-  if (!status) {
-    const fm::SysError& error = status.error();
-    std::cerr << "TopBoard: " + error.file + ": " + error.reason + "\n" << std::flush;
-    return 1;
-  }
-  return 0;
+  return status ? 0 : fm::report_failure("TopBoard", status.error());
 }

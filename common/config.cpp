@@ -22,7 +22,7 @@ constexpr std::string_view kOutputKey = "OUTPUT";
 constexpr std::string_view kShowBaudKey = "SHOWBAUD";
 
 constexpr float kMnpBase = 1.01f;
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 
 // A configuration line: blanks trimmed at both ends; upper-cased for the key tests,
 // as written for values whose case matters (a file name on a case-sensitive system).

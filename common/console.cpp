@@ -88,8 +88,8 @@ void Console::finish() {
 
 // A piece that does not fit in the rest of the row starts on the next one.
 void Console::fit(std::size_t length) {
-  auto columns_left = static_cast<std::size_t>(kScreenColumns - screen_.column() + 1);
-  if (screen_.column() != 1 && length > columns_left) {
+  const int columns_left = kScreenColumns - screen_.column() + 1;
+  if (screen_.column() != 1 && length > static_cast<std::size_t>(columns_left)) {
     end_line();
   }
 }

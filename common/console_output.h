@@ -43,7 +43,7 @@ std::unique_ptr<ConsoleOutput> make_standard_output();
 // character; hands them on when flushed or when it grows large.
 class OutputBuffer {
  public:
-  static constexpr std::size_t kFlushSize = 64 * 1024;
+  static constexpr std::size_t kFlushSize = std::size_t{64} * 1024;
 
   explicit OutputBuffer(ByteSink sink);
   void append(std::string_view bytes);

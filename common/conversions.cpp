@@ -191,7 +191,8 @@ struct Scientific {
 // glibc prints the exact decimal expansion when asked for enough digits.
 Scientific exact_scientific(double magnitude) {
   std::array<char, kExactFloatPrecision + 16> buffer{};
-  std::snprintf(buffer.data(), buffer.size(), "%.*e", kExactFloatPrecision, magnitude);
+  static_cast<void>(
+      std::snprintf(buffer.data(), buffer.size(), "%.*e", kExactFloatPrecision, magnitude));
   const std::string_view text(buffer.data());
   const std::size_t e_at = text.find('e');
   Scientific s;
@@ -203,7 +204,7 @@ Scientific exact_scientific(double magnitude) {
 // The digits of a whole double, all of them (the largest double has 309).
 Scientific whole_scientific(double whole) {
   std::array<char, DBL_MAX_10_EXP + 8> buffer{};
-  std::snprintf(buffer.data(), buffer.size(), "%.0f", whole);
+  static_cast<void>(std::snprintf(buffer.data(), buffer.size(), "%.0f", whole));
   Scientific s;
   s.digits = buffer.data();
   s.lead_power = static_cast<int>(s.digits.size()) - 1;
@@ -259,7 +260,8 @@ std::string digits_text(const Scientific& s) {
   if (e >= 0) {
     return s.digits + std::string(static_cast<std::size_t>(e), '0');
   }
-  const auto whole_count = static_cast<std::size_t>(n + e);
+  const int whole_digits = n + e;
+  const auto whole_count = static_cast<std::size_t>(whole_digits);
   return s.digits.substr(0, whole_count) + '.' + s.digits.substr(whole_count);
 }
 

@@ -39,7 +39,7 @@ bool locale_is_cp437() {
     const char* codeset = nl_langinfo(CODESET);
     cp437 = codeset != nullptr && names_cp437(codeset);
   }
-  std::setlocale(LC_CTYPE, previous.c_str());
+  static_cast<void>(std::setlocale(LC_CTYPE, previous.c_str()));
   return cp437;
 }
 

@@ -23,7 +23,7 @@ std::string text_after(std::string_view line, std::string_view marker) {
 }  // namespace
 
 std::string protocol_name(std::string_view download_line) {
-  const std::string text = text_after(download_line, ") via");
+  std::string text = text_after(download_line, ") via");
   const std::size_t bracket = search_position(text, "(");
   if (bracket == 0) {
     return text;

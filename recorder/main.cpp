@@ -1,10 +1,9 @@
 // FASTMOVE, the transfer recorder: run by the BBS after each call on a node, or by
 // hand with a node number to build the leaderboard from that node's whole log.
 
-#include <cstdio>
-
 #include "console.h"
 #include "console_output.h"
+#include "failure_report.h"
 #include "recorder_driver.h"
 #include "run_context.h"
 
@@ -15,10 +14,5 @@ int main(int argc, char** argv) {
   const fm::Status status = fm::run_recorder(console, input);
   // What the screen shows reaches standard output before any error report.
   console.finish();
-  if (!status) {
-    std::fprintf(stderr, "FASTMOVE: %s: %s\n", status.error().file.c_str(),
-                 status.error().reason.c_str());
-    return 1;
-  }
-  return 0;
+  return status ? 0 : fm::report_failure("FASTMOVE", status.error());
 }

@@ -13,7 +13,7 @@
 namespace fm {
 
 // How much of the log is fetched from the file at a time.
-inline constexpr std::size_t kLogBlockSize = 64 * 1024;
+inline constexpr std::size_t kLogBlockSize = std::size_t{64} * 1024;
 
 class ReverseLineReader {
  public:

@@ -1,0 +1,17 @@
+#include "failure_report.h"
+
+#include <cstdio>
+#include <string>
+
+namespace fm {
+
+int report_failure(std::string_view program, const SysError& error) {
+  std::string line(program);
+  line.append(": ").append(error.file).append(": ").append(error.reason).append("\n");
+  // One write, so that the line is not interleaved with another process's output.
+  static_cast<void>(std::fwrite(line.data(), 1, line.size(), stderr));
+  static_cast<void>(std::fflush(stderr));
+  return 1;
+}
+
+}  // namespace fm
