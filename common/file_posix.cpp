@@ -7,29 +7,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "descriptor_posix.h"
 #include "file.h"
 
 namespace fm {
 namespace {
 
-constexpr mode_t kCreateMode = 0666;  // the umask narrows it
-
-SysError last_error(const std::string& path) {
-  return SysError{path, std::strerror(errno)};
-}
-
-// The descriptor, or -1 with errno set.
-int open_descriptor(const std::string& path, int flags) {
-  int handle = -1;
-  do {
-    handle = ::open(path.c_str(), flags | O_CLOEXEC, kCreateMode);
-  } while (handle < 0 && errno == EINTR);
-  return handle;
-}
-
-bool is_refusal(int error) {
-  return error == EACCES || error == EPERM || error == EROFS;
-}
+using posix::is_refusal;
+using posix::last_error;
+using posix::open_descriptor;
 
 }  // namespace
 
