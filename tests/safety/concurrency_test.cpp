@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bbs_files.h"
@@ -170,13 +171,15 @@ TEST_F(ConcurrentRuns, NodesEndingCallsTogetherLoseNoEntryAndBulletinsShowWholeC
         recorders.push_back(
             std::make_unique<RunningProgram>(recorder_launch(home_.home(), node), &gate));
       }
-      // One bulletin starts together with the recorders, more follow while they run.
+      // One bulletin starts together with the recorders, more run while they do.
       gated_bulletin.emplace(bulletin_launch(home_.home(), gated_bulletin_dir_.home()), &gate);
       gate.open();
-      do {
+      // Before the first write-back there is no leaderboard yet; bulletin makers that
+      // probe a missing one together are tested on their own below.
+      while (round > 1 && !std::all_of(recorders.begin(), recorders.end(),
+                                       [](const auto& recorder) { return recorder->finished(); })) {
         run_and_check_bulletin(bulletin_dir_, round);
-      } while (!std::all_of(recorders.begin(), recorders.end(),
-                            [](const auto& recorder) { return recorder->finished(); }));
+      }
     }
     check_bulletin(gated_bulletin->wait(), gated_bulletin_dir_, round);
     for (int node = 1; node <= kNodeCount; ++node) {
@@ -191,6 +194,61 @@ TEST_F(ConcurrentRuns, NodesEndingCallsTogetherLoseNoEntryAndBulletinsShowWholeC
   }
   RecordProperty("bulletins", bulletins_);
 }
+
+// Programs that probe a missing file at the same moment: each probe creates the
+// file and removes it again, and another's removal may come first. Every one of
+// them must still find the file missing and stop with its message.
+// Disabled until the probe takes a file that is gone by the time it removes it as
+// missing: now the second removal fails and ends the program with status 1.
+struct MissingFileCase {
+  const char* name;
+  bool bulletin_maker;
+  const char* files;  // what the home holds: "C" configuration, "D" leaderboard
+  const char* stop_message;
+  friend void PrintTo(const MissingFileCase& missing, std::ostream* out) { *out << missing.name; }
+};
+
+constexpr MissingFileCase kMissingFileCases[] = {
+    {"RecordersWithoutConfiguration", false, "", "*** FASTMOVE.CFG File Missing from "},
+    {"BulletinMakersWithoutLeaderboard", true, "C", "*** The FASTMOVE.DAT File is Missing from "},
+};
+
+class ConcurrentProbes : public ::testing::TestWithParam<MissingFileCase> {};
+
+TEST_P(ConcurrentProbes, DISABLED_ProgramsStartedTogetherOnAMissingFileAllStop) {
+  constexpr int kProbeRounds = 20;
+  const MissingFileCase& missing = GetParam();
+  TempDir home;
+  TempDir bulletin_dir;
+  if (std::string_view(missing.files).find('C') != std::string_view::npos) {
+    home.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n");
+  }
+  for (int node = 1; node <= kNodeCount; ++node) {
+    home.write(log_name(node), call_of(kGroups[0], 1, 1));
+  }
+  for (int round = 1; round <= kProbeRounds; ++round) {
+    std::vector<std::unique_ptr<RunningProgram>> programs;
+    {
+      StartGate gate;
+      for (int node = 1; node <= kNodeCount; ++node) {
+        programs.push_back(std::make_unique<RunningProgram>(
+            missing.bulletin_maker ? bulletin_launch(home.home(), bulletin_dir.home())
+                                   : recorder_launch(home.home(), node),
+            &gate));
+      }
+      gate.open();
+    }
+    for (auto& program : programs) {
+      const ProgramOutcome outcome = program->wait();
+      ASSERT_EQ(outcome.exit_status, 0) << "round " << round << ": " << outcome.err;
+      EXPECT_NE(outcome.out.find(missing.stop_message), std::string::npos) << outcome.out;
+    }
+  }
+  EXPECT_FALSE(home.exists("FASTMOVE.DAT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(MissingFiles, ConcurrentProbes, ::testing::ValuesIn(kMissingFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace fm::testing

@@ -41,6 +41,7 @@ struct FaultCase {
   std::function<std::string(const TempDir& home, const TempDir& elsewhere, ProgramLaunch&)> set_up;
   int expected_errno;
   bool needs_permission_bits = false;  // root must run the program as an ordinary user
+  friend void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
 };
 
 const FaultCase kCases[] = {
