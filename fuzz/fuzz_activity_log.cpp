@@ -12,10 +12,9 @@
 
 #include "call.h"
 #include "call_block.h"
-#include "call_report.h"
-#include "class_merge.h"
 #include "console.h"
 #include "leaderboard_file.h"
+#include "leaderboard_update.h"
 #include "reverse_line_reader.h"
 #include "scratch_file.h"
 #include "speed_class.h"
