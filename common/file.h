@@ -51,5 +51,8 @@ class File {
 };
 
 Status remove_file(const std::string& path);
+// As remove_file, but a file that is already gone counts as removed: another
+// program's probe may have removed the same empty file a moment before.
+Status remove_file_if_present(const std::string& path);
 
 }  // namespace fm

@@ -149,4 +149,11 @@ Status remove_file(const std::string& path) {
   return ok_status();
 }
 
+Status remove_file_if_present(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    return last_error(path);
+  }
+  return ok_status();
+}
+
 }  // namespace fm

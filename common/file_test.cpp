@@ -105,6 +105,16 @@ TEST(File, CreateTruncatedEmptiesAnExistingFile) {
   EXPECT_EQ(dir.read("OUT.BBS"), "new");
 }
 
+// Two probes of one empty file may both try to remove it; the later must not fail.
+TEST(File, RemovingAFileAlreadyGoneSucceedsOnlyWhenAsked) {
+  TempDir dir;
+  dir.write("EMPTY.DAT", "");
+  ASSERT_TRUE(remove_file_if_present(dir.file("EMPTY.DAT")).ok());
+  EXPECT_FALSE(dir.exists("EMPTY.DAT"));
+  EXPECT_TRUE(remove_file_if_present(dir.file("EMPTY.DAT")).ok());
+  EXPECT_FALSE(remove_file(dir.file("EMPTY.DAT")).ok());
+}
+
 TEST(File, MovedFileKeepsItsDescriptor) {
   TempDir dir;
   dir.write("A.DAT", "abc");

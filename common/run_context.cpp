@@ -83,7 +83,7 @@ Result<bool> probe(const std::string& path) {
   if (length.value() > 0) {
     return true;
   }
-  if (Status removed = remove_file(path); !removed) {
+  if (Status removed = remove_file_if_present(path); !removed) {
     return removed.error();
   }
   return false;
