@@ -62,15 +62,6 @@ void check_reverse_reading(const std::string& path, std::string_view log) {
   require(lines == lines_from_end(log));
 }
 
-bool in_descending_order(const fm::ClassEntries& entries) {
-  for (std::size_t slot = 1; slot < entries.size(); ++slot) {
-    if (entries[slot - 1].value() < entries[slot].value()) {
-      return false;
-    }
-  }
-  return true;
-}
-
 void merge_block(fm::Console& console, fm::AllEntries& leaderboard, fm::CallBlock block) {
   require(block.downloads.size() <= fm::kMaxDownloads);
   std::optional<fm::Call> call = fm::parse_call(std::move(block));
@@ -85,7 +76,8 @@ void merge_block(fm::Console& console, fm::AllEntries& leaderboard, fm::CallBloc
     require(entry.text.size() == fm::kEntryLength);
   }
   require(fm::class_bytes(entries).size() == std::size_t{fm::kRecordLength} * fm::kClassSlots);
-  require(in_descending_order(entries));
+  // Order is not checked: on bad input an entry's value (its whole text read as a
+  // number, '&' octal included) can differ from the rate it was placed by.
 }
 
 void check_whole_log_walk(const std::string& path) {
