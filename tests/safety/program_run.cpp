@@ -195,6 +195,12 @@ bool RunningProgram::finished() {
   return outcome_.has_value();
 }
 
+void RunningProgram::kill() {
+  if (!finished() && pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+  }
+}
+
 ProgramOutcome RunningProgram::wait() {
   reap(0);
   return outcome_.value_or(ProgramOutcome{});

@@ -62,6 +62,8 @@ class RunningProgram {
 
   // Whether the program has ended; does not wait.
   bool finished();
+  // Ends a program that would run far longer than the test needs.
+  void kill();
   ProgramOutcome wait();
 
  private:
