@@ -88,9 +88,8 @@ Result<std::string> ReverseLineReader::line_text(std::uint64_t begin, std::uint6
   const std::size_t length =
       static_cast<std::size_t>(std::min<std::uint64_t>(end - begin, kMaxTextLength));
   if (begin >= buffer_start_ && begin + length <= buffer_end()) {
-    const auto offset = static_cast<std::ptrdiff_t>(begin - buffer_start_);
-    return std::string(buffer_.begin() + offset,
-                       buffer_.begin() + offset + static_cast<std::ptrdiff_t>(length));
+    // Copied from the pointer, which is one memcpy; from vector iterators it is a byte loop.
+    return std::string(buffer_.data() + (begin - buffer_start_), length);
   }
   // The line starts beyond the block in hand, or runs past it: fetch its first bytes.
   std::string text(length, '\0');
