@@ -45,6 +45,7 @@ class Recorder {
   Status after_call(ReverseLineReader& log);
   Status whole_log(ReverseLineReader& log);
   Status next_block_of_whole_log(ReverseLineReader& log);
+  Status end_hold_past_limit();
   Status process_block(CallBlock block);
   Result<LeaderboardSession*> leaderboard_session();
   Status end_leaderboard_session();
@@ -78,6 +79,8 @@ Status Recorder::after_call(ReverseLineReader& log) {
 }
 
 Status Recorder::whole_log(ReverseLineReader& log) {
+  // A block may span a long stretch of the log; the hold must not last through it.
+  log.before_each_fetch([this] { return end_hold_past_limit(); });
   while (log.read_position() > 0) {
     if (Status done = next_block_of_whole_log(log); !done) {
       // What the blocks before the failure merged still reaches the file, as it
@@ -105,13 +108,18 @@ Status Recorder::next_block_of_whole_log(ReverseLineReader& log) {
   if (Status processed = process_block(std::move(block).value()); !processed) {
     return processed;
   }
-  if (session_ && session_->held_for() >= hold_limit_) {
-    if (Status ended = end_leaderboard_session(); !ended) {
-      return ended;
-    }
+  if (Status ended = end_hold_past_limit(); !ended) {
+    return ended;
   }
   if (!session_) {
     console_.flush();
+  }
+  return ok_status();
+}
+
+Status Recorder::end_hold_past_limit() {
+  if (session_ && session_->held_for() >= hold_limit_) {
+    return end_leaderboard_session();
   }
   return ok_status();
 }

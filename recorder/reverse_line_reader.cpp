@@ -78,6 +78,11 @@ Result<bool> ReverseLineReader::skip_back_to_line_end() {
 }
 
 Status ReverseLineReader::load_block_ending_at(std::uint64_t end) {
+  if (before_fetch_) {
+    if (Status done = before_fetch_(); !done) {
+      return done;
+    }
+  }
   const std::uint64_t start = end > kLogBlockSize ? end - kLogBlockSize : 0;
   buffer_.resize(static_cast<std::size_t>(end - start));
   buffer_start_ = start;

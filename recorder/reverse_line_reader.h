@@ -4,6 +4,7 @@
 // request, so that the newest call comes first and an old log costs nothing.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ class ReverseLineReader {
 
   Status close() { return file_.close(); }
 
+  // Called before each block is fetched from the file. A long stretch of the log
+  // costs many fetches, and the caller may have something to do meanwhile; an
+  // error it returns ends the read with that error.
+  using FetchHook = std::function<Status()>;
+  void before_each_fetch(FetchHook hook) { before_fetch_ = std::move(hook); }
+
  private:
   ReverseLineReader(File file, std::uint64_t length) : file_(std::move(file)), position_(length) {}
 
@@ -46,6 +53,7 @@ class ReverseLineReader {
   std::uint64_t position_;
   std::uint64_t buffer_start_ = 0;
   std::vector<char> buffer_;
+  FetchHook before_fetch_;
 };
 
 }  // namespace fm

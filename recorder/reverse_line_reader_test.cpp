@@ -118,6 +118,29 @@ TEST(ReverseLineReader, OverLongFirstLineOfTheLogIsCutToo) {
   EXPECT_EQ(lines[1].text, std::string(kMaxTextLength, 'z'));
 }
 
+// The hook runs before every fetch from the file, so a caller can act during a long
+// line; its failure ends the read.
+TEST(ReverseLineReader, HookRunsBeforeEachFetchAndItsFailureEndsTheRead) {
+  testing::TempDir home;
+  home.write("Activity.001", std::string(3 * kLogBlockSize, 'x') + "\r\nLAST");
+  Result<ReverseLineReader> reader = ReverseLineReader::open(home.file("Activity.001"));
+  ASSERT_TRUE(reader.ok());
+  int fetches = 0;
+  reader->before_each_fetch([&fetches]() -> Status {
+    ++fetches;
+    if (fetches > 2) {
+      return SysError{"hook", "stopped"};
+    }
+    return ok_status();
+  });
+  ASSERT_TRUE(reader->read_previous_line().ok());
+  EXPECT_EQ(fetches, 1);
+  Result<std::string> long_line = reader->read_previous_line();
+  ASSERT_FALSE(long_line.ok());
+  EXPECT_EQ(long_line.error().reason, "stopped");
+  EXPECT_EQ(fetches, 3);
+}
+
 TEST(ReverseLineReader, MissingLogIsAnErrorNamingTheFile) {
   testing::TempDir home;
   Result<ReverseLineReader> reader = ReverseLineReader::open(home.file("Activity.009"));

@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(MissingFiles, ConcurrentProbes, ::testing::ValuesIn(kMi
 // far longer than any lock hold allowed; no speed is measured.
 // Disabled until the whole-log run stops holding the lock while it reads the
 // next call block: it keeps the newest call's lock through the whole stretch.
-TEST(WholeLogRun, DISABLED_LetsOtherNodesMergeWhileItReadsALongStretch) {
+TEST(WholeLogRun, LetsOtherNodesMergeWhileItReadsALongStretch) {
   constexpr std::uintmax_t kStretch = std::uintmax_t{1} << 40;
   constexpr int kGuardPolls = 3000;  // of 10 ms each
   TempDir home;
