@@ -218,7 +218,7 @@ constexpr MissingFileCase kMissingFileCases[] = {
 
 class ConcurrentProbes : public ::testing::TestWithParam<MissingFileCase> {};
 
-TEST_P(ConcurrentProbes, DISABLED_ProgramsStartedTogetherOnAMissingFileAllStop) {
+TEST_P(ConcurrentProbes, ProgramsStartedTogetherOnAMissingFileAllStop) {
   constexpr int kProbeRounds = 20;
   const MissingFileCase& missing = GetParam();
   TempDir home;
