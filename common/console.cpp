@@ -54,9 +54,7 @@ void Console::end_line() {
 }
 
 void Console::write_unfitted(std::string_view text) {
-  for (char c : text) {
-    screen_.put(static_cast<unsigned char>(c));
-  }
+  screen_.put_text(text);
 }
 
 void Console::advance_to(int column) {

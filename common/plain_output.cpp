@@ -1,6 +1,8 @@
 // Plain mode: the screen written as text lines, each row once it can no longer change.
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <utility>
 
 #include "console_output.h"
@@ -24,12 +26,27 @@ int last_row_to_write(const Screen& screen) {
   return screen.row() - 1;
 }
 
+// A glyph takes at most three bytes of UTF-8; then the line end.
+constexpr std::size_t kMaxRowBytes = 3 * kScreenColumns + 1;
+
+// Writes the bytes that show code at out; printable ASCII is itself in every mode.
+std::size_t copy_display_bytes(unsigned char code, bool raw_cp437, char* out) {
+  if (code >= ' ' && code < 127) {
+    *out = static_cast<char>(code);
+    return 1;
+  }
+  const std::string_view glyph = display_bytes(code, raw_cp437);
+  std::copy(glyph.begin(), glyph.end(), out);
+  return glyph.size();
+}
+
 class PlainOutput final : public ConsoleOutput {
  public:
   PlainOutput(bool raw_cp437, ByteSink sink) : raw_cp437_(raw_cp437), buffer_(std::move(sink)) {}
 
   // Only rows leaving the screen are final; everything else may still be overwritten.
   void character_written(unsigned char, Colour) override {}
+  void text_written(std::string_view, Colour) override {}
   void line_ended() override {}
   void cursor_moved_up() override {}
   void bell() override {}
@@ -48,10 +65,14 @@ class PlainOutput final : public ConsoleOutput {
  private:
   void write_row(const ScreenRow& row) {
     auto end = std::find_if_not(row.rbegin(), row.rend(), shows_blank).base();
+    // One row's bytes handed to the buffer at once.
+    std::array<char, kMaxRowBytes> bytes{};
+    std::size_t length = 0;
     for (auto cell = row.begin(); cell != end; ++cell) {
-      buffer_.append(display_bytes(cell->code, raw_cp437_));
+      length += copy_display_bytes(cell->code, raw_cp437_, bytes.data() + length);
     }
-    buffer_.append('\n');
+    bytes[length++] = '\n';
+    buffer_.append(std::string_view(bytes.data(), length));
   }
 
   bool raw_cp437_;

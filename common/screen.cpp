@@ -46,12 +46,24 @@ void Screen::put(unsigned char code) {
   }
 }
 
+void Screen::put_text(std::string_view text) {
+  while (!text.empty()) {
+    std::size_t shown = show_run(text);
+    if (shown == 0) {
+      put(static_cast<unsigned char>(text.front()));
+      shown = 1;
+    }
+    text.remove_prefix(shown);
+  }
+}
+
 void Screen::end_line() {
   next_row();
 }
 
 void Screen::clear() {
   cells_.fill(blank_row());
+  top_ = 0;
   row_ = 1;
   column_ = 1;
   if (listener_) {
@@ -64,7 +76,14 @@ const Cell& Screen::cell(int row, int column) const {
 }
 
 const ScreenRow& Screen::row_cells(int row) const {
-  return cells_.at(static_cast<std::size_t>(row - 1));
+  if (row < 1 || row > kScreenRows) {
+    return cells_.at(static_cast<std::size_t>(row - 1));  // throws: no such row
+  }
+  return cells_[static_cast<std::size_t>((top_ + row - 1) % kScreenRows)];
+}
+
+ScreenRow& Screen::row_to_change(int row) {
+  return cells_[static_cast<std::size_t>((top_ + row - 1) % kScreenRows)];
 }
 
 std::string Screen::row_text(int row) const {
@@ -78,8 +97,7 @@ std::string Screen::row_text(int row) const {
 }
 
 void Screen::show(unsigned char code) {
-  cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] =
-      Cell{code, colour_};
+  row_to_change(row_)[static_cast<std::size_t>(column_ - 1)] = Cell{code, colour_};
   if (listener_) {
     listener_->character_written(code, colour_);
   }
@@ -88,6 +106,30 @@ void Screen::show(unsigned char code) {
   } else {
     ++column_;
   }
+}
+
+std::size_t Screen::show_run(std::string_view text) {
+  const auto room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
+  const std::string_view run = text.substr(0, room);
+  const auto acted_on = [](char c) { return c == kBell || c == kLineFeed || c == kCursorUp; };
+  const auto length =
+      static_cast<std::size_t>(std::find_if(run.begin(), run.end(), acted_on) - run.begin());
+  if (length == 0) {
+    return 0;
+  }
+  const Colour colour = colour_;
+  Cell* cell = row_to_change(row_).data() + (column_ - 1);
+  for (char code : run.substr(0, length)) {
+    *cell++ = Cell{static_cast<unsigned char>(code), colour};
+  }
+  if (listener_) {
+    listener_->text_written(run.substr(0, length), colour);
+  }
+  column_ += static_cast<int>(length);
+  if (column_ > kScreenColumns) {
+    next_row();
+  }
+  return length;
 }
 
 void Screen::next_row() {
@@ -105,10 +147,10 @@ void Screen::next_row() {
 // The top row is reported before it is lost, so plain mode can write it as final.
 void Screen::scroll_up() {
   if (listener_) {
-    listener_->row_scrolling_off(cells_.front());
+    listener_->row_scrolling_off(row_cells(1));
   }
-  std::move(cells_.begin() + 1, cells_.end(), cells_.begin());
-  cells_.back() = blank_row();
+  row_to_change(1) = blank_row();  // the old top row comes back as the new bottom row
+  top_ = (top_ + 1) % kScreenRows;
 }
 
 void Screen::up() {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace fm {
 
@@ -45,6 +46,13 @@ class ScreenListener {
   virtual ~ScreenListener() = default;
   // A character was put at (row, column) before the cursor moved on.
   virtual void character_written(unsigned char code, Colour colour) = 0;
+  // Characters put one after another on one row, none of them 7, 10 or 30; the same
+  // as a character_written for each.
+  virtual void text_written(std::string_view codes, Colour colour) {
+    for (char code : codes) {
+      character_written(static_cast<unsigned char>(code), colour);
+    }
+  }
   // The cursor moved to column 1 of the next row (end of line, line feed or wrap).
   virtual void line_ended() = 0;
   // The cursor moved one row up (not sent on the top row, where nothing happens).
@@ -68,6 +76,8 @@ class Screen {
 
   // Puts one character; codes 7, 10 and 30 act instead of being shown.
   void put(unsigned char code);
+  // Puts each character of text as put does.
+  void put_text(std::string_view text);
   void end_line();
   void clear();
 
@@ -80,12 +90,18 @@ class Screen {
 
  private:
   void show(unsigned char code);
+  // Shows the characters of text from its start that fit on the row and are shown
+  // rather than acted on; returns how many it took.
+  std::size_t show_run(std::string_view text);
   void next_row();
   void scroll_up();
   void up();
   ScreenRow blank_row() const;
+  ScreenRow& row_to_change(int row);
 
+  // A ring of rows: screen row 1 is cells_[top_], so scrolling moves no cells.
   std::array<ScreenRow, kScreenRows> cells_{};
+  int top_ = 0;
   int row_ = 1;
   int column_ = 1;
   Colour colour_;

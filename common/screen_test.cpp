@@ -166,5 +166,37 @@ TEST(Screen, RowTextDropsTrailingBlanksAndCodeZeroOnly) {
   EXPECT_EQ(screen.row_text(1), std::string(" a\0b", 4));
 }
 
+// Screen::put_text takes whole runs of shown characters at once; what it leaves on
+// the screen and tells the listener must be exactly what put does one at a time.
+TEST(Screen, PutTextActsAsPutCharacterByCharacter) {
+  const std::string row_full(kScreenColumns, 'x');
+  const std::vector<std::string> texts = {
+      "plain text",
+      std::string(kScreenColumns - 3, '-') + "wraps here",
+      row_full + row_full + "y",
+      "bell\a, line\nfeed, up\x1e\x1e and \xFE\x01",
+      "\n\n\x1e\a",
+      std::string(3 * kScreenRows, '\n') + "scrolled " + row_full,
+  };
+  for (const std::string& text : texts) {
+    RecordingListener one_by_one_events;
+    RecordingListener runs_events;
+    Screen one_by_one(&one_by_one_events);
+    Screen runs(&runs_events);
+    for (Screen* screen : {&one_by_one, &runs}) {
+      screen->set_colour({14, 1});
+      screen->put('>');
+    }
+    put_text(one_by_one, text);
+    runs.put_text(text);
+    EXPECT_EQ(runs_events.events, one_by_one_events.events) << text;
+    EXPECT_EQ(runs.row(), one_by_one.row()) << text;
+    EXPECT_EQ(runs.column(), one_by_one.column()) << text;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      EXPECT_EQ(runs.row_cells(row), one_by_one.row_cells(row)) << text << " row " << row;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fm

@@ -44,6 +44,12 @@ class TerminalOutput final : public ConsoleOutput {
     send_colour(colour);
     buffer_.append(display_bytes(code, settings_.raw_cp437));
   }
+  void text_written(std::string_view codes, Colour colour) override {
+    send_colour(colour);
+    for (char code : codes) {
+      buffer_.append(display_bytes(static_cast<unsigned char>(code), settings_.raw_cp437));
+    }
+  }
   void line_ended() override { buffer_.append(kLineEnd); }
   void cursor_moved_up() override { buffer_.append(kCursorUp); }
   void bell() override { buffer_.append(kBell); }
