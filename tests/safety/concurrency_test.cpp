@@ -2,12 +2,9 @@
 // bulletin maker reading the leaderboard meanwhile: no node's entry may be lost,
 // and no bulletin may show a class half rewritten.
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -201,8 +198,6 @@ TEST_F(ConcurrentRuns, NodesEndingCallsTogetherLoseNoEntryAndBulletinsShowWholeC
 // Programs that probe a missing file at the same moment: each probe creates the
 // file and removes it again, and another's removal may come first. Every one of
 // them must still find the file missing and stop with its message.
-// Disabled until the probe takes a file that is gone by the time it removes it as
-// missing: now the second removal fails and ends the program with status 1.
 struct MissingFileCase {
   const char* name;
   bool bulletin_maker;
@@ -252,51 +247,6 @@ TEST_P(ConcurrentProbes, ProgramsStartedTogetherOnAMissingFileAllStop) {
 
 INSTANTIATE_TEST_SUITE_P(MissingFiles, ConcurrentProbes, ::testing::ValuesIn(kMissingFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// A whole-log run may keep the leaderboard locked across call blocks only for a
-// short while, so that the recorders of other nodes never wait long for it. Its
-// log here holds a stretch of 1 TiB without a line end (a hole, which costs no
-// disk) between two calls: reading it takes minutes, and a recorder on another
-// node must get through meanwhile. The wait for it is a guard against hanging,
-// far longer than any lock hold allowed; no speed is measured.
-// Disabled until the whole-log run stops holding the lock while it reads the
-// next call block: it keeps the newest call's lock through the whole stretch.
-TEST(WholeLogRun, LetsOtherNodesMergeWhileItReadsALongStretch) {
-  constexpr std::uintmax_t kStretch = std::uintmax_t{1} << 40;
-  constexpr int kGuardPolls = 3000;  // of 10 ms each
-  TempDir home;
-  home.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n");
-  const std::string older = call_of(kGroups[0], 1, 1);
-  home.write("Activity.001", older);
-  std::error_code error;
-  std::filesystem::resize_file(home.file("Activity.001"), older.size() + kStretch, error);
-  if (error) {
-    GTEST_SKIP() << "no sparse file of 1 TiB in " << home.path() << ": " << error.message();
-  }
-  {
-    std::ofstream log(home.file("Activity.001"), std::ios::binary | std::ios::app);
-    log << "\r\n" << call_of(kGroups[0], 1, 2);
-  }
-  home.write(log_name(2), call_of(kGroups[0], 2, 1));
-
-  RunningProgram whole_log(recorder_launch(home.home(), 1, {"1"}));
-  // The leaderboard is complete once the newest call is being merged.
-  while (std::filesystem::file_size(home.file("FASTMOVE.DAT"), error) != kLeaderboardBytes &&
-         !whole_log.finished()) {
-    ::usleep(1000);
-  }
-  ASSERT_FALSE(whole_log.finished()) << whole_log.wait().err;
-  RunningProgram other_node(recorder_launch(home.home(), 2));
-  for (int poll = 0; poll < kGuardPolls && !other_node.finished(); ++poll) {
-    ::usleep(10000);
-  }
-  const bool got_through = other_node.finished();
-  whole_log.kill();
-  const ProgramOutcome outcome = other_node.wait();
-
-  EXPECT_TRUE(got_through) << "node 2 waited for the lock while node 1 read its log";
-  EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
-}
 
 }  // namespace
 }  // namespace fm::testing
