@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "text_ops.h"
@@ -148,11 +150,34 @@ int read_exponent(Cursor& cursor) {
   return negative ? -magnitude : magnitude;
 }
 
+// Up to 15 digits and a power of ten up to 22 are both exact doubles, so one
+// multiplication or division rounds exactly as strtod does (Clinger's fast path).
+constexpr std::size_t kExactDigits = 15;
+constexpr std::int64_t kExactPowers = 22;
+constexpr std::array<double, kExactPowers + 1> kPowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+std::optional<double> exact_magnitude(const Mantissa& m, std::int64_t power) {
+  if (m.digits.size() > kExactDigits || power < -kExactPowers || power > kExactPowers) {
+    return std::nullopt;
+  }
+  std::int64_t whole = 0;
+  for (char digit : m.digits) {
+    whole = whole * 10 + (digit - '0');
+  }
+  const double scale = kPowersOfTen[static_cast<std::size_t>(power < 0 ? -power : power)];
+  return power < 0 ? static_cast<double>(whole) / scale : static_cast<double>(whole) * scale;
+}
+
 // strtod rounds the normalised digit string correctly. Underflow gives 0; overflow
 // gives the largest double, which stays finite in the arithmetic that follows.
 double decimal_magnitude(const Mantissa& m, int exponent) {
   if (m.digits.empty()) {
     return 0.0;
+  }
+  if (std::optional<double> exact = exact_magnitude(m, m.power + exponent)) {
+    return *exact;
   }
   const std::string text = m.digits + 'e' + std::to_string(m.power + exponent);
   const double magnitude = std::strtod(text.c_str(), nullptr);
@@ -160,6 +185,31 @@ double decimal_magnitude(const Mantissa& m, int exponent) {
     return DBL_MAX;
   }
   return magnitude < DBL_MIN ? 0.0 : magnitude;
+}
+
+// The common case read directly: up to 15 digits that nothing after them continues
+// (no further digit, point or exponent letter, blanks skipped). Anything else is
+// left to decimal_value.
+std::optional<double> plain_whole_number(Cursor cursor) {
+  if (cursor.peek() == '\0') {
+    return 0.0;  // NUL continues nothing, as the end of the text does
+  }
+  std::int64_t whole = 0;
+  std::size_t digits = 0;
+  for (; is_decimal_digit(cursor.peek()) && digits < kExactDigits; ++digits) {
+    whole = whole * 10 + (cursor.peek() - '0');
+    cursor.advance();
+  }
+  if (digits == 0) {
+    return std::nullopt;
+  }
+  cursor.skip_inner_space();
+  const char next = cursor.peek();
+  if (is_decimal_digit(next) || next == '.' || next == 'E' || next == 'e' || next == 'D' ||
+      next == 'd') {
+    return std::nullopt;
+  }
+  return static_cast<double>(whole);
 }
 
 // A "%", "&", "!" or "#" after the number simply ends it, whatever the number was.
@@ -188,8 +238,28 @@ struct Scientific {
   int lead_power = 0;
 };
 
+// A whole value is exactly its integer digits; only fractions need the long expansion.
+constexpr double kTwoToThe64 = 18446744073709551616.0;
+
+std::optional<Scientific> whole_number_scientific(double magnitude) {
+  if (!(magnitude < kTwoToThe64) || magnitude != std::floor(magnitude)) {
+    return std::nullopt;
+  }
+  std::array<char, 24> buffer{};
+  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                 static_cast<std::uint64_t>(magnitude))
+                       .ptr;
+  Scientific s;
+  s.digits.assign(buffer.data(), end);
+  s.lead_power = static_cast<int>(s.digits.size()) - 1;
+  return s;
+}
+
 // glibc prints the exact decimal expansion when asked for enough digits.
 Scientific exact_scientific(double magnitude) {
+  if (std::optional<Scientific> whole = whole_number_scientific(magnitude)) {
+    return *whole;
+  }
   std::array<char, kExactFloatPrecision + 16> buffer{};
   static_cast<void>(
       std::snprintf(buffer.data(), buffer.size(), "%.*e", kExactFloatPrecision, magnitude));
@@ -203,6 +273,9 @@ Scientific exact_scientific(double magnitude) {
 
 // The digits of a whole double, all of them (the largest double has 309).
 Scientific whole_scientific(double whole) {
+  if (std::optional<Scientific> s = whole_number_scientific(whole)) {
+    return *s;
+  }
   std::array<char, DBL_MAX_10_EXP + 8> buffer{};
   static_cast<void>(std::snprintf(buffer.data(), buffer.size(), "%.0f", whole));
   Scientific s;
@@ -305,6 +378,9 @@ double leading_value(std::string_view text) {
   cursor.skip_leading_space();
   if (cursor.peek() == '&') {
     return ampersand_value(cursor);
+  }
+  if (std::optional<double> whole = plain_whole_number(cursor)) {
+    return *whole;
   }
   return decimal_value(cursor);
 }

@@ -105,6 +105,27 @@ TEST(LeadingValueTest, RoundsCorrectlyToDouble) {
   EXPECT_EQ(leading_value("1.7976931348623157E308"), DBL_MAX);
 }
 
+// Short whole numbers and products with small powers of ten are read without strtod;
+// these stand at the edges of that shortcut.
+TEST(LeadingValueTest, ReadsTheShortcutCasesLikeAnyOther) {
+  const LeadingCase cases[] = {
+      {"2126 YZmodem      Mary Van der berg", 2126},
+      {"123456789012345", 123456789012345.0},
+      {"123456789012345 6", 1234567890123456.0},
+      {"9007199254740993 Y", 9007199254740992.0},
+      {"1E22", 1e22},
+      {"1E23", 1e23},
+      {"123456789012345E7", 1.23456789012345e21},
+      {"1.5E-22", 1.5e-22},
+      {"25 D1", 250},
+      {std::string_view("3\0"
+                        "4",
+                        3),
+       3},
+  };
+  expect_leading_values(std::begin(cases), std::end(cases));
+}
+
 TEST(LeadingValueTest, KeepsExtremeValuesFinite) {
   const LeadingCase cases[] = {
       {"1E400", DBL_MAX},   {"-1E400", -DBL_MAX}, {"1E99999", DBL_MAX},
