@@ -61,24 +61,37 @@ Candidate download_candidate(std::string_view download_line, const Call& call, f
                    value};
 }
 
-WorkTable::WorkTable(const ClassEntries& entries) {
-  std::copy(entries.begin(), entries.end(), slots_.begin());
-  slot_to_change(kSlots) = Entry{};  // the spare slot starts empty, value 0
+WorkTable::WorkTable(ClassEntries entries) {
+  for (int number = 1; number <= kClassSlots; ++number) {
+    set_slot(number, std::move(entries[static_cast<std::size_t>(number - 1)]));
+  }
+  set_slot(kSlots, Entry{});  // the spare slot starts empty, value 0
 }
 
 void WorkTable::merge(const Entry& entry, double rate) {
   const int match = match_slot(entry.key());
   if (match == 0) {
-    slot_to_change(kSlots) = entry;
-  } else if (slot(match).value() < rate) {
-    slot_to_change(match) = entry;
+    set_slot(kSlots, entry);
+  } else if (values_[static_cast<std::size_t>(match - 1)] < rate) {
+    set_slot(match, entry);
   }
   sort_pass();
 }
 
-ClassEntries WorkTable::class_entries() const {
+void WorkTable::set_slot(int number, Entry entry) {
+  values_[static_cast<std::size_t>(number - 1)] = entry.value();
+  slot_to_change(number) = std::move(entry);
+}
+
+ClassEntries WorkTable::class_entries() const& {
   ClassEntries entries;
   std::copy(slots_.begin(), slots_.begin() + kClassSlots, entries.begin());
+  return entries;
+}
+
+ClassEntries WorkTable::class_entries() && {
+  ClassEntries entries;
+  std::move(slots_.begin(), slots_.begin() + kClassSlots, entries.begin());
   return entries;
 }
 
@@ -95,15 +108,16 @@ int WorkTable::match_slot(std::string_view key) const {
 // One pass lifts the one entry that entered or rose to its place; equal values
 // keep their order, so an entry placed earlier stays above.
 void WorkTable::sort_pass() {
-  for (int number = kClassSlots; number >= 1; --number) {
-    if (slot(number).value() < slot(number + 1).value()) {
-      std::swap(slot_to_change(number), slot_to_change(number + 1));
+  for (std::size_t index = kClassSlots; index >= 1; --index) {
+    if (values_[index - 1] < values_[index]) {
+      std::swap(slots_[index - 1], slots_[index]);
+      std::swap(values_[index - 1], values_[index]);
     }
   }
 }
 
 void merge_call(Console& console, ClassEntries& entries, const Call& call, float mnp_factor) {
-  WorkTable table(entries);
+  WorkTable table(std::move(entries));
   console.set_foreground(palette::kDarkGrey);
   for (std::size_t i = 0; i < call.downloads.size(); ++i) {
     const Candidate candidate = download_candidate(call.downloads[i], call, mnp_factor);
@@ -111,7 +125,7 @@ void merge_call(Console& console, ClassEntries& entries, const Call& call, float
     write_download_list_line(console, i + 1, call.downloads[i]);
   }
   console.set_foreground(palette::kLightGrey);
-  entries = table.class_entries();
+  entries = std::move(table).class_entries();
 }
 
 }  // namespace fm

@@ -44,22 +44,27 @@ class WorkTable {
  public:
   static constexpr int kSlots = kClassSlots + 1;
 
-  explicit WorkTable(const ClassEntries& entries);
+  explicit WorkTable(ClassEntries entries);
 
   // A download's entry with its rate: it replaces the entry of the same key when its
   // rate is higher, or enters at the spare slot; then one bottom-up sort pass.
   void merge(const Entry& entry, double rate);
 
   const Entry& slot(int number) const { return slots_[static_cast<std::size_t>(number - 1)]; }
-  ClassEntries class_entries() const;
+  ClassEntries class_entries() const&;
+  // The class, taken out of a table that is done with.
+  ClassEntries class_entries() &&;
 
  private:
   Entry& slot_to_change(int number) { return slots_[static_cast<std::size_t>(number - 1)]; }
   // The lowest of slots 1 to 10 whose key is the given one; 0 when none.
   int match_slot(std::string_view key) const;
   void sort_pass();
+  void set_slot(int number, Entry entry);
 
   std::array<Entry, kSlots> slots_;
+  // The value of each slot's entry, worked out once when the entry is placed.
+  std::array<double, kSlots> values_{};
 };
 
 // Merges every download of the call, newest first, into entries, and prints each
