@@ -3,9 +3,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -24,12 +24,14 @@ std::string make_directory() {
 }
 
 // Benchmarks have no error path of their own: a log that cannot be made ends the run.
-void run_generator(const std::string& size, const std::string& path) {
+void run_generator(std::vector<std::string> words, const std::string& path) {
   std::string program = FASTMOVE_LOG_GENERATOR;
-  std::array<std::string, 6> words = {program, "--size", size, "--out", path, ""};
+  words.insert(words.begin(), program);
+  words.push_back("--out");
+  words.push_back(path);
   std::vector<char*> argv;
-  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-    argv.push_back(words[i].data());
+  for (std::string& word : words) {
+    argv.push_back(word.data());
   }
   argv.push_back(nullptr);
   pid_t pid = 0;
@@ -40,12 +42,21 @@ void run_generator(const std::string& size, const std::string& path) {
   }
 }
 
+void write_configuration(const std::string& path) {
+  std::ofstream file(path, std::ios::binary);
+  file << "MNPEXTRA=30\r\nSHOWTOP=5\r\n";
+  if (!file) {
+    throw std::runtime_error("cannot write the benchmark configuration");
+  }
+}
+
 }  // namespace
 
-GeneratedLog::GeneratedLog(std::uint64_t size) : directory_(make_directory()) {
+GeneratedLog::GeneratedLog(const std::vector<std::string>& options) : directory_(make_directory()) {
   path_ = directory_ + "/Activity.001";
-  run_generator(std::to_string(size), path_);
+  run_generator(options, path_);
   size_ = std::filesystem::file_size(path_);
+  write_configuration(directory_ + "/FASTMOVE.CFG");
 }
 
 GeneratedLog::~GeneratedLog() {

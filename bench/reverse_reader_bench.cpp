@@ -9,10 +9,8 @@
 
 namespace {
 
-constexpr std::uint64_t kLogSize = std::uint64_t{32} << 20;
-
 const fm::bench::GeneratedLog& shared_log() {
-  static const fm::bench::GeneratedLog log(kLogSize);
+  static const fm::bench::GeneratedLog log({"--size", "32M"});
   return log;
 }
 
