@@ -17,9 +17,9 @@ const std::string kZeroEntry(kEntryLength, '\0');
 
 // A record whose entry text tells its record number: 'R07 ...'.
 std::string numbered_record(int record) {
-  char number[8];
-  std::snprintf(number, sizeof number, "R%02d", record);
-  return std::string(number) + std::string(kEntryLength - 3, '.') + "\r\n";
+  std::string number = std::to_string(record);
+  number.insert(0, 2 - std::min<std::size_t>(number.size(), 2), '0');
+  return "R" + number + std::string(kEntryLength - 3, '.') + "\r\n";
 }
 
 std::string numbered_file(int records) {
