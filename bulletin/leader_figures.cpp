@@ -9,12 +9,7 @@
 namespace fm {
 namespace {
 
-constexpr std::size_t kFlagColumn = 6;
-constexpr std::size_t kProtocolColumn = 7;
-constexpr std::size_t kProtocolWidth = 12;
-constexpr std::size_t kCallerColumn = 19;
-constexpr std::size_t kCallerWidth = 32;
-constexpr std::size_t kSpeedWidth = 5;
+using namespace entry_field;
 constexpr std::size_t kRateLabelWidth = 9;
 constexpr double kSpeedPerRate = 10;
 constexpr double kPercent = 100;

@@ -14,6 +14,17 @@
 namespace fm {
 
 inline constexpr int kEntryLength = 55;
+
+// Where the fields of an entry stand (columns from 1) and how wide each is.
+namespace entry_field {
+inline constexpr std::size_t kRateWidth = 5;
+inline constexpr std::size_t kFlagColumn = 6;
+inline constexpr std::size_t kProtocolColumn = 7;
+inline constexpr std::size_t kProtocolWidth = 12;
+inline constexpr std::size_t kCallerColumn = 19;
+inline constexpr std::size_t kCallerWidth = 32;
+inline constexpr std::size_t kSpeedWidth = 5;
+}  // namespace entry_field
 inline constexpr int kRecordLength = 57;
 inline constexpr int kRecordCount = kSpeedClassCount * kClassSlots;
 inline constexpr std::size_t kFileLength = std::size_t{kRecordLength} * kRecordCount;
