@@ -65,14 +65,14 @@ class PlainOutput final : public ConsoleOutput {
  private:
   void write_row(const ScreenRow& row) {
     auto end = std::find_if_not(row.rbegin(), row.rend(), shows_blank).base();
-    // One row's bytes handed to the buffer at once.
-    std::array<char, kMaxRowBytes> bytes{};
-    std::size_t length = 0;
+    // One row's bytes handed to the buffer at once; only the bytes written are read.
+    std::array<char, kMaxRowBytes> bytes;
+    char* out = bytes.data();
     for (auto cell = row.begin(); cell != end; ++cell) {
-      length += copy_display_bytes(cell->code, raw_cp437_, bytes.data() + length);
+      out += copy_display_bytes(cell->code, raw_cp437_, out);
     }
-    bytes[length++] = '\n';
-    buffer_.append(std::string_view(bytes.data(), length));
+    *out++ = '\n';
+    buffer_.append(std::string_view(bytes.data(), static_cast<std::size_t>(out - bytes.data())));
   }
 
   bool raw_cp437_;

@@ -11,6 +11,11 @@ constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kCursorUp = 30;
 constexpr unsigned char kBlank = ' ';
 
+// The codes that act are all below the blank, so most text is passed by one test.
+bool acted_on(unsigned char code) {
+  return code < kBlank && (code == kBell || code == kLineFeed || code == kCursorUp);
+}
+
 }  // namespace
 
 bool shows_blank(const Cell& cell) {
@@ -111,16 +116,18 @@ void Screen::show(unsigned char code) {
 std::size_t Screen::show_run(std::string_view text) {
   const auto room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
   const std::string_view run = text.substr(0, room);
-  const auto acted_on = [](char c) { return c == kBell || c == kLineFeed || c == kCursorUp; };
-  const auto length =
-      static_cast<std::size_t>(std::find_if(run.begin(), run.end(), acted_on) - run.begin());
+  const Colour colour = colour_;
+  const auto length = static_cast<std::size_t>(
+      std::find_if(run.begin(), run.end(),
+                   [](char c) { return acted_on(static_cast<unsigned char>(c)); }) -
+      run.begin());
+  Cell* const first = row_to_change(row_).data() + (column_ - 1);
+  for (std::size_t i = 0; i < length; ++i) {
+    first[i].code = static_cast<unsigned char>(run[i]);
+    first[i].colour = colour;
+  }
   if (length == 0) {
     return 0;
-  }
-  const Colour colour = colour_;
-  Cell* cell = row_to_change(row_).data() + (column_ - 1);
-  for (char code : run.substr(0, length)) {
-    *cell++ = Cell{static_cast<unsigned char>(code), colour};
   }
   if (listener_) {
     listener_->text_written(run.substr(0, length), colour);
@@ -149,7 +156,7 @@ void Screen::scroll_up() {
   if (listener_) {
     listener_->row_scrolling_off(row_cells(1));
   }
-  row_to_change(1) = blank_row();  // the old top row comes back as the new bottom row
+  blank(row_to_change(1));  // the old top row comes back as the new bottom row
   top_ = (top_ + 1) % kScreenRows;
 }
 
@@ -165,8 +172,12 @@ void Screen::up() {
 
 ScreenRow Screen::blank_row() const {
   ScreenRow row;
-  row.fill(Cell{kBlank, colour_});
+  blank(row);
   return row;
+}
+
+void Screen::blank(ScreenRow& row) const {
+  row.fill(Cell{kBlank, colour_});
 }
 
 }  // namespace fm

@@ -29,7 +29,8 @@ inline constexpr std::uint8_t kYellow = 14;
 inline constexpr std::uint8_t kWhite = 15;
 }  // namespace palette
 
-struct Cell {
+// Four bytes wide, so rows are filled and copied in whole words.
+struct alignas(4) Cell {
   unsigned char code = ' ';
   Colour colour;
   friend bool operator==(const Cell&, const Cell&) = default;
@@ -97,6 +98,7 @@ class Screen {
   void scroll_up();
   void up();
   ScreenRow blank_row() const;
+  void blank(ScreenRow& row) const;
   ScreenRow& row_to_change(int row);
 
   // A ring of rows: screen row 1 is cells_[top_], so scrolling moves no cells.

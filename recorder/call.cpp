@@ -1,5 +1,6 @@
 #include "call.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "conversions.h"
@@ -27,20 +28,28 @@ constexpr std::size_t kListTextColumn = 13;
 constexpr char kLineFeed = '\n';
 constexpr char kCursorUp = 30;
 
-std::string connection_text(const Call& call) {
-  std::string text = call.speed_text == "0" ? " on Locally" : " at " + call.speed_text;
-  if (call.mnp_flag.is_yes()) {
-    text += "MNP";
-  }
-  return text;
+// From column on (counted from 1); empty when the line ends before it.
+std::string_view from_column(std::string_view line, std::size_t column) {
+  return line.substr(std::min(line.size(), column - 1));
 }
 
-std::string downloads_text(std::size_t count) {
-  std::string text = " with" + number_text(static_cast<float>(count)) + " Download";
-  if (count != 1) {
-    text += "s";
+void append_connection(std::string& line, const Call& call) {
+  if (call.speed_text == "0") {
+    line += " on Locally";
+  } else {
+    line += " at ";
+    line += call.speed_text;
   }
-  return text + " to Check.";
+  if (call.mnp_flag.is_yes()) {
+    line += "MNP";
+  }
+}
+
+void append_downloads(std::string& line, std::size_t count) {
+  line += " with";
+  line += number_text(static_cast<float>(count));
+  line += count == 1 ? " Download" : " Downloads";
+  line += " to Check.";
 }
 
 }  // namespace
@@ -55,12 +64,12 @@ MnpFlag MnpFlag::from_second_line(std::string_view line) {
 }
 
 std::optional<std::string> caller_name(std::string_view header_line) {
-  const std::string from_name_column = middle_part(header_line, kNameColumn);
-  const std::size_t end = search_position(from_name_column, " [");
-  if (end == 0) {
+  const std::string_view from_name_column = from_column(header_line, kNameColumn);
+  const std::size_t end = from_name_column.find(" [");
+  if (end == std::string_view::npos) {
     return std::nullopt;
   }
-  return name_casing(left_part(from_name_column, end - 1));
+  return name_casing(from_name_column.substr(0, end));
 }
 
 std::string name_casing(std::string_view name) {
@@ -80,7 +89,7 @@ std::string name_casing(std::string_view name) {
 float connect_speed(std::string_view header_line) {
   const std::size_t at = search_position(header_line, " at ");
   const std::size_t from = at > 0 ? at + 3 : kSpeedFallbackColumn;
-  const float speed = to_stored(leading_value(middle_part(header_line, from)));
+  const float speed = to_stored(leading_value(from_column(header_line, from)));
   return speed == kSpeedFiledAsFastest ? kFastestSpeedClass : speed;
 }
 
@@ -106,15 +115,35 @@ std::optional<Call> parse_call(CallBlock block) {
 }
 
 std::string report_line(const Call& call, RecorderMode mode) {
-  std::string line = mode == RecorderMode::kAfterCall ? "Last " : "";
-  line += "Caller was " + call.caller_name + connection_text(call) +
-          downloads_text(call.downloads.size());
-  return fit_to_width(line, kReportWidth);
+  std::string line;
+  line.reserve(kReportWidth);
+  if (mode == RecorderMode::kAfterCall) {
+    line += "Last ";
+  }
+  line += "Caller was ";
+  line += call.caller_name;
+  append_connection(line, call);
+  append_downloads(line, call.downloads.size());
+  line.resize(kReportWidth, ' ');  // padded with blanks or cut
+  return line;
+}
+
+std::string list_number(std::size_t number) {
+  constexpr std::size_t kTwoDigits = 100;
+  if (number >= kTwoDigits) {
+    return picture_format("##)", static_cast<double>(number));
+  }
+  std::string text = " 0)";
+  if (number >= 10) {
+    text[0] = static_cast<char>('0' + number / 10);
+  }
+  text[1] = static_cast<char>('0' + number % 10);
+  return text;
 }
 
 void write_download_list_line(Console& console, std::size_t number, std::string_view download) {
-  console.write_unfitted(picture_format("##)", static_cast<double>(number)));
-  console.write_line(middle_part(download, kListTextColumn));
+  console.write_unfitted(list_number(number));
+  console.write_line(from_column(download, kListTextColumn));
 }
 
 void print_call_report(Console& console, const Call& call, RecorderMode mode) {

@@ -61,6 +61,9 @@ std::optional<Call> parse_call(CallBlock block);
 // to 78 columns; "Last " only in after-call mode.
 std::string report_line(const Call& call, RecorderMode mode);
 
+// A download's number in the list as the picture "##)" shows it: ' 7)', '12)'.
+std::string list_number(std::size_t number);
+
 // One line of the download list: its number as "##)", then the line from column 13.
 void write_download_list_line(Console& console, std::size_t number, std::string_view download);
 

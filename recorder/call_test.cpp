@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "conversions.h"
+
 namespace fm {
 namespace {
 
@@ -197,6 +199,12 @@ TEST(DownloadListLine, NumbersAndTextFromColumn13) {
   EXPECT_EQ(screen.row_text(3), "%100)X");
   EXPECT_EQ(screen.row_text(4), " 1)");
   EXPECT_EQ(screen.row_text(5), std::string(78, 'w'));
+}
+
+TEST(ListNumber, IsThePictureFormatOfTheNumber) {
+  for (std::size_t number = 0; number <= 250; ++number) {
+    EXPECT_EQ(list_number(number), picture_format("##)", static_cast<double>(number))) << number;
+  }
 }
 
 }  // namespace

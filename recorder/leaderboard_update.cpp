@@ -16,26 +16,33 @@ constexpr std::size_t kSpeedWidth = 5;
 
 // The text after a marker and the one character that follows it; with no marker
 // in the line, the same offset counts from the line's start.
-std::string text_after(std::string_view line, std::string_view marker) {
-  return middle_part(line, search_position(line, marker) + marker.size() + 1);
+std::string_view text_after(std::string_view line, std::string_view marker) {
+  const std::size_t from = search_position(line, marker) + marker.size() + 1;
+  return from > line.size() ? std::string_view() : line.substr(from - 1);
+}
+
+// text cut or filled with blanks to width at out, which holds blanks already.
+char* place(std::string_view text, std::size_t width, char* out) {
+  std::copy_n(text.begin(), std::min(text.size(), width), out);
+  return out + width;
 }
 
 }  // namespace
 
-std::string protocol_name(std::string_view download_line) {
-  std::string text = text_after(download_line, ") via");
+std::string_view protocol_name(std::string_view download_line) {
+  const std::string_view text = text_after(download_line, ") via");
   const std::size_t bracket = search_position(text, "(");
   if (bracket == 0) {
     return text;
   }
   // The character in front of "(" is the blank that ends the name.
-  return bracket <= 2 ? std::string() : left_part(text, bracket - 2);
+  return bracket <= 2 ? std::string_view() : text.substr(0, bracket - 2);
 }
 
-std::string rate_text(std::string_view download_line) {
-  const std::string text = text_after(download_line, "CPS =");
+std::string_view rate_text(std::string_view download_line) {
+  const std::string_view text = text_after(download_line, "CPS =");
   const std::size_t bracket = search_position(text, ")");
-  return bracket == 0 ? text : left_part(text, bracket - 1);
+  return bracket == 0 ? text : text.substr(0, bracket - 1);
 }
 
 std::int32_t plausibility_cap(float connect_speed, float mnp_factor) {
@@ -44,16 +51,20 @@ std::int32_t plausibility_cap(float connect_speed, float mnp_factor) {
 
 Entry make_entry(std::string_view rate_text, MnpFlag mnp_flag, std::string_view protocol,
                  std::string_view caller_name, std::string_view speed_text) {
-  return Entry{fit_to_width(rate_text, kRateWidth) + mnp_flag.entry_column() +
-               fit_to_width(protocol, kProtocolWidth) + fit_to_width(caller_name, kCallerWidth) +
-               fit_to_width(speed_text, kSpeedWidth)};
+  std::string text(kEntryLength, ' ');
+  char* out = place(rate_text, kRateWidth, text.data());
+  *out++ = mnp_flag.entry_column();
+  out = place(protocol, kProtocolWidth, out);
+  out = place(caller_name, kCallerWidth, out);
+  place(speed_text, kSpeedWidth, out);
+  return Entry{std::move(text)};
 }
 
 Candidate download_candidate(std::string_view download_line, const Call& call, float mnp_factor) {
-  std::string rate = rate_text(download_line);
+  std::string_view rate = rate_text(download_line);
   float value = to_stored(leading_value(rate));
   if (static_cast<double>(value) > plausibility_cap(call.connect_speed, mnp_factor)) {
-    rate.clear();
+    rate = {};
     value = 0;
   }
   return Candidate{make_entry(rate, call.mnp_flag, protocol_name(download_line), call.caller_name,
@@ -68,12 +79,12 @@ WorkTable::WorkTable(ClassEntries entries) {
   set_slot(kSlots, Entry{});  // the spare slot starts empty, value 0
 }
 
-void WorkTable::merge(const Entry& entry, double rate) {
+void WorkTable::merge(Entry entry, double rate) {
   const int match = match_slot(entry.key());
   if (match == 0) {
-    set_slot(kSlots, entry);
+    set_slot(kSlots, std::move(entry));
   } else if (values_[static_cast<std::size_t>(match - 1)] < rate) {
-    set_slot(match, entry);
+    set_slot(match, std::move(entry));
   }
   sort_pass();
 }
@@ -120,8 +131,8 @@ void merge_call(Console& console, ClassEntries& entries, const Call& call, float
   WorkTable table(std::move(entries));
   console.set_foreground(palette::kDarkGrey);
   for (std::size_t i = 0; i < call.downloads.size(); ++i) {
-    const Candidate candidate = download_candidate(call.downloads[i], call, mnp_factor);
-    table.merge(candidate.entry, candidate.rate);
+    Candidate candidate = download_candidate(call.downloads[i], call, mnp_factor);
+    table.merge(std::move(candidate.entry), candidate.rate);
     write_download_list_line(console, i + 1, call.downloads[i]);
   }
   console.set_foreground(palette::kLightGrey);

@@ -18,11 +18,12 @@
 namespace fm {
 
 // The text after ") via" up to the character in front of the next "(":
-// ') via Zmodem (' gives 'Zmodem'. Without a "(" the whole remaining text.
-std::string protocol_name(std::string_view download_line);
+// ') via Zmodem (' gives 'Zmodem'. Without a "(" the whole remaining text. A part
+// of the line.
+std::string_view protocol_name(std::string_view download_line);
 // The text after "CPS =" and one more character up to the next ")": 'CPS = 1650)'
-// gives '1650'. Without a ")" the whole remaining text.
-std::string rate_text(std::string_view download_line);
+// gives '1650'. Without a ")" the whole remaining text. A part of the line.
+std::string_view rate_text(std::string_view download_line);
 
 // The fastest rate in characters per second that a connection is believed to carry.
 std::int32_t plausibility_cap(float connect_speed, float mnp_factor);
@@ -48,7 +49,7 @@ class WorkTable {
 
   // A download's entry with its rate: it replaces the entry of the same key when its
   // rate is higher, or enters at the spare slot; then one bottom-up sort pass.
-  void merge(const Entry& entry, double rate);
+  void merge(Entry entry, double rate);
 
   const Entry& slot(int number) const { return slots_[static_cast<std::size_t>(number - 1)]; }
   ClassEntries class_entries() const&;
