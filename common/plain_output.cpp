@@ -12,8 +12,24 @@ namespace fm {
 
 namespace {
 
+bool shows_blank_code(char code) {
+  return shows_blank(code);
+}
+
 bool is_blank(const ScreenRow& row) {
-  return std::all_of(row.begin(), row.end(), shows_blank);
+  return std::all_of(row.codes().begin(), row.codes().end(), shows_blank_code);
+}
+
+// The codes up to the last one that shows something.
+std::string_view shown_codes(const ScreenRow& row) {
+  const std::string_view codes = row.codes();
+  const auto end = std::find_if_not(codes.rbegin(), codes.rend(), shows_blank_code).base();
+  return codes.substr(0, static_cast<std::size_t>(end - codes.begin()));
+}
+
+bool is_printable_ascii(std::string_view codes) {
+  return std::all_of(codes.begin(), codes.end(),
+                     [](char code) { return code >= ' ' && code < 127; });
 }
 
 // Rows worth writing at the end: all above the cursor, and any lower one that shows text.
@@ -64,12 +80,17 @@ class PlainOutput final : public ConsoleOutput {
 
  private:
   void write_row(const ScreenRow& row) {
-    auto end = std::find_if_not(row.rbegin(), row.rend(), shows_blank).base();
+    const std::string_view codes = shown_codes(row);
+    if (is_printable_ascii(codes)) {
+      buffer_.append(codes);
+      buffer_.append('\n');
+      return;
+    }
     // One row's bytes handed to the buffer at once; only the bytes written are read.
     std::array<char, kMaxRowBytes> bytes;
     char* out = bytes.data();
-    for (auto cell = row.begin(); cell != end; ++cell) {
-      out += copy_display_bytes(cell->code, raw_cp437_, out);
+    for (char code : codes) {
+      out += copy_display_bytes(static_cast<unsigned char>(code), raw_cp437_, out);
     }
     *out++ = '\n';
     buffer_.append(std::string_view(bytes.data(), static_cast<std::size_t>(out - bytes.data())));

@@ -1,6 +1,7 @@
 #include "screen.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace fm {
 
@@ -19,12 +20,14 @@ bool acted_on(unsigned char code) {
 }  // namespace
 
 bool shows_blank(const Cell& cell) {
-  return cell.code == kBlank || cell.code == 0;
+  return shows_blank(static_cast<char>(cell.code));
 }
 
-Screen::Screen(ScreenListener* listener) : listener_(listener) {
-  cells_.fill(blank_row());
+bool shows_blank(char code) {
+  return code == kBlank || code == 0;
 }
+
+Screen::Screen(ScreenListener* listener) : listener_(listener) {}
 
 void Screen::set_colour(Colour colour) {
   colour_ = colour;
@@ -67,7 +70,9 @@ void Screen::end_line() {
 }
 
 void Screen::clear() {
-  cells_.fill(blank_row());
+  for (ScreenRow& row : cells_) {
+    row.blank(colour_);
+  }
   top_ = 0;
   row_ = 1;
   column_ = 1;
@@ -76,8 +81,11 @@ void Screen::clear() {
   }
 }
 
-const Cell& Screen::cell(int row, int column) const {
-  return row_cells(row).at(static_cast<std::size_t>(column - 1));
+Cell Screen::cell(int row, int column) const {
+  if (column < 1 || column > kScreenColumns) {
+    throw std::out_of_range("no such screen column");
+  }
+  return row_cells(row)[static_cast<std::size_t>(column - 1)];
 }
 
 const ScreenRow& Screen::row_cells(int row) const {
@@ -92,17 +100,16 @@ ScreenRow& Screen::row_to_change(int row) {
 }
 
 std::string Screen::row_text(int row) const {
-  const ScreenRow& cells = row_cells(row);
-  auto end = std::find_if_not(cells.rbegin(), cells.rend(), shows_blank).base();
-  std::string text;
-  for (auto it = cells.begin(); it != end; ++it) {
-    text.push_back(static_cast<char>(it->code));
-  }
-  return text;
+  const std::string_view codes = row_cells(row).codes();
+  const auto end =
+      std::find_if_not(codes.rbegin(), codes.rend(), [](char c) { return shows_blank(c); }).base();
+  return std::string(codes.begin(), end);
 }
 
 void Screen::show(unsigned char code) {
-  row_to_change(row_)[static_cast<std::size_t>(column_ - 1)] = Cell{code, colour_};
+  const char shown = static_cast<char>(code);
+  row_to_change(row_).put(static_cast<std::size_t>(column_ - 1), std::string_view(&shown, 1),
+                          colour_);
   if (listener_) {
     listener_->character_written(code, colour_);
   }
@@ -116,19 +123,15 @@ void Screen::show(unsigned char code) {
 std::size_t Screen::show_run(std::string_view text) {
   const auto room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
   const std::string_view run = text.substr(0, room);
-  const Colour colour = colour_;
   const auto length = static_cast<std::size_t>(
       std::find_if(run.begin(), run.end(),
                    [](char c) { return acted_on(static_cast<unsigned char>(c)); }) -
       run.begin());
-  Cell* const first = row_to_change(row_).data() + (column_ - 1);
-  for (std::size_t i = 0; i < length; ++i) {
-    first[i].code = static_cast<unsigned char>(run[i]);
-    first[i].colour = colour;
-  }
   if (length == 0) {
     return 0;
   }
+  const Colour colour = colour_;
+  row_to_change(row_).put(static_cast<std::size_t>(column_ - 1), run.substr(0, length), colour);
   if (listener_) {
     listener_->text_written(run.substr(0, length), colour);
   }
@@ -156,7 +159,7 @@ void Screen::scroll_up() {
   if (listener_) {
     listener_->row_scrolling_off(row_cells(1));
   }
-  blank(row_to_change(1));  // the old top row comes back as the new bottom row
+  row_to_change(1).blank(colour_);  // the old top row comes back as the new bottom row
   top_ = (top_ + 1) % kScreenRows;
 }
 
@@ -168,16 +171,6 @@ void Screen::up() {
   if (listener_) {
     listener_->cursor_moved_up();
   }
-}
-
-ScreenRow Screen::blank_row() const {
-  ScreenRow row;
-  blank(row);
-  return row;
-}
-
-void Screen::blank(ScreenRow& row) const {
-  row.fill(Cell{kBlank, colour_});
 }
 
 }  // namespace fm

@@ -29,8 +29,7 @@ inline constexpr std::uint8_t kYellow = 14;
 inline constexpr std::uint8_t kWhite = 15;
 }  // namespace palette
 
-// Four bytes wide, so rows are filled and copied in whole words.
-struct alignas(4) Cell {
+struct Cell {
   unsigned char code = ' ';
   Colour colour;
   friend bool operator==(const Cell&, const Cell&) = default;
@@ -38,8 +37,30 @@ struct alignas(4) Cell {
 
 // Code 0 shows as a blank too, and counts as one where trailing blanks are cut.
 bool shows_blank(const Cell& cell);
+bool shows_blank(char code);
 
-using ScreenRow = std::array<Cell, kScreenColumns>;
+// One row of the screen. Codes and colours are held apart, so a run of text is one
+// copy, its colour one fill, and the codes read back as text.
+class ScreenRow {
+ public:
+  // A row of blanks in colour.
+  explicit ScreenRow(Colour colour = {});
+
+  // The cell in column index + 1.
+  Cell operator[](std::size_t index) const;
+  std::string_view codes() const { return std::string_view(codes_.data(), codes_.size()); }
+
+  // Puts codes from column index + 1 on, all in colour; the caller keeps them on the row.
+  void put(std::size_t index, std::string_view codes, Colour colour);
+  void blank(Colour colour);
+
+  friend bool operator==(const ScreenRow&, const ScreenRow&) = default;
+
+ private:
+  std::array<char, kScreenColumns> codes_{};
+  std::array<std::uint8_t, kScreenColumns> foregrounds_{};
+  std::array<std::uint8_t, kScreenColumns> backgrounds_{};
+};
 
 // Told of every change of the screen, in order; a renderer turns these into bytes.
 class ScreenListener {
@@ -84,7 +105,7 @@ class Screen {
 
   int row() const { return row_; }
   int column() const { return column_; }
-  const Cell& cell(int row, int column) const;
+  Cell cell(int row, int column) const;
   const ScreenRow& row_cells(int row) const;
   // The codes of a row with trailing blanks (and code 0) removed; for tests and plain mode.
   std::string row_text(int row) const;
@@ -97,12 +118,10 @@ class Screen {
   void next_row();
   void scroll_up();
   void up();
-  ScreenRow blank_row() const;
-  void blank(ScreenRow& row) const;
   ScreenRow& row_to_change(int row);
 
   // A ring of rows: screen row 1 is cells_[top_], so scrolling moves no cells.
-  std::array<ScreenRow, kScreenRows> cells_{};
+  std::array<ScreenRow, kScreenRows> cells_;
   int top_ = 0;
   int row_ = 1;
   int column_ = 1;

@@ -24,10 +24,7 @@ class RecordingListener : public ScreenListener {
     events.push_back("clear " + std::to_string(colour.background));
   }
   void row_scrolling_off(const ScreenRow& row) override {
-    std::string text;
-    for (const Cell& cell : row) {
-      text.push_back(static_cast<char>(cell.code));
-    }
+    const std::string text(row.codes());
     events.push_back("off " + text.substr(0, text.find(' ')));
   }
 };
