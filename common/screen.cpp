@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "byte_search.h"
+
 namespace fm {
 
 namespace {
@@ -15,6 +17,15 @@ constexpr unsigned char kBlank = ' ';
 // The codes that act are all below the blank, so most text is passed by one test.
 bool acted_on(unsigned char code) {
   return code < kBlank && (code == kBell || code == kLineFeed || code == kCursorUp);
+}
+
+// The characters from the start of run that are shown rather than acted on.
+std::size_t shown_length(std::string_view run) {
+  std::size_t length = find_control_code(run);
+  while (length < run.size() && !acted_on(static_cast<unsigned char>(run[length]))) {
+    length += 1 + find_control_code(run.substr(length + 1));
+  }
+  return length;
 }
 
 }  // namespace
@@ -123,10 +134,7 @@ void Screen::show(unsigned char code) {
 std::size_t Screen::show_run(std::string_view text) {
   const auto room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
   const std::string_view run = text.substr(0, room);
-  const auto length = static_cast<std::size_t>(
-      std::find_if(run.begin(), run.end(),
-                   [](char c) { return acted_on(static_cast<unsigned char>(c)); }) -
-      run.begin());
+  const std::size_t length = shown_length(run);
   if (length == 0) {
     return 0;
   }

@@ -5,7 +5,6 @@
 // any size costs bounded memory.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,13 +37,16 @@ bool is_download_line(std::string_view line);
 // separator, or the first line of the log) is not part of the block.
 class CallBlockBuilder {
  public:
-  void add(std::string line);
+  void add(std::string_view line);
   CallBlock finish() &&;
 
  private:
-  void accept(std::string line);
+  void accept_last_given();
 
-  std::optional<std::string> last_given_;
+  // The last line given, still in doubt; its storage is passed round with the
+  // header and second line, so a block costs no allocation per line.
+  std::string last_given_;
+  bool has_last_given_ = false;
   CallBlock block_;
 };
 

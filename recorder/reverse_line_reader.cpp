@@ -4,6 +4,7 @@
 #include <iterator>
 #include <span>
 
+#include "byte_search.h"
 #include "text_ops.h"
 
 namespace fm {
@@ -44,6 +45,14 @@ Result<ReverseLineReader> ReverseLineReader::open(const std::string& path) {
 }
 
 Result<std::string> ReverseLineReader::read_previous_line() {
+  Result<std::string_view> line = read_previous_line_view();
+  if (!line) {
+    return line.error();
+  }
+  return std::string(*line);
+}
+
+Result<std::string_view> ReverseLineReader::read_previous_line_view() {
   const std::uint64_t end = position_;
   Result<bool> found_line_end = skip_back_to_line_end();
   if (!found_line_end) {
@@ -64,12 +73,11 @@ Result<bool> ReverseLineReader::skip_back_to_line_end() {
         return loaded.error();
       }
     }
-    const auto first = buffer_.begin();
-    const auto last = first + static_cast<std::ptrdiff_t>(position_ - buffer_start_);
-    const auto found = std::find(std::make_reverse_iterator(last),
-                                 std::make_reverse_iterator(first), kCarriageReturn);
-    if (found != std::make_reverse_iterator(first)) {
-      position_ = buffer_start_ + static_cast<std::uint64_t>(found.base() - 1 - first);
+    const std::size_t found = find_last_byte(
+        std::string_view(buffer_.data(), static_cast<std::size_t>(position_ - buffer_start_)),
+        kCarriageReturn);
+    if (found != std::string_view::npos) {
+      position_ = buffer_start_ + found;
       return true;
     }
     position_ = buffer_start_;
@@ -89,19 +97,18 @@ Status ReverseLineReader::load_block_ending_at(std::uint64_t end) {
   return read_fully(file_, start, buffer_);
 }
 
-Result<std::string> ReverseLineReader::line_text(std::uint64_t begin, std::uint64_t end) {
+Result<std::string_view> ReverseLineReader::line_text(std::uint64_t begin, std::uint64_t end) {
   const std::size_t length =
       static_cast<std::size_t>(std::min<std::uint64_t>(end - begin, kMaxTextLength));
   if (begin >= buffer_start_ && begin + length <= buffer_end()) {
-    // Copied from the pointer, which is one memcpy; from vector iterators it is a byte loop.
-    return std::string(buffer_.data() + (begin - buffer_start_), length);
+    return std::string_view(buffer_.data() + (begin - buffer_start_), length);
   }
   // The line starts beyond the block in hand, or runs past it: fetch its first bytes.
-  std::string text(length, '\0');
-  if (Status read = read_fully(file_, begin, text); !read) {
+  long_line_.assign(length, '\0');
+  if (Status read = read_fully(file_, begin, long_line_); !read) {
     return read.error();
   }
-  return text;
+  return std::string_view(long_line_);
 }
 
 }  // namespace fm

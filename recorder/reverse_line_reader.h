@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "file.h"
@@ -26,6 +27,9 @@ class ReverseLineReader {
   // CR LF) is removed from the line returned. The first line of the log is returned
   // whole. A line keeps at most its first kMaxTextLength characters.
   Result<std::string> read_previous_line();
+  // The same line as a view that stays valid until the next read or close, so that a
+  // line looked at and passed over is never copied.
+  Result<std::string_view> read_previous_line_view();
 
   // Bytes not yet examined; 0 once the start of the log is reached.
   std::uint64_t read_position() const { return position_; }
@@ -46,13 +50,15 @@ class ReverseLineReader {
   Result<bool> skip_back_to_line_end();
   Status load_block_ending_at(std::uint64_t end);
   // The first bytes of [begin, end), at most kMaxTextLength of them.
-  Result<std::string> line_text(std::uint64_t begin, std::uint64_t end);
+  Result<std::string_view> line_text(std::uint64_t begin, std::uint64_t end);
   std::uint64_t buffer_end() const { return buffer_start_ + buffer_.size(); }
 
   File file_;
   std::uint64_t position_;
   std::uint64_t buffer_start_ = 0;
   std::vector<char> buffer_;
+  // A line that runs past the block in hand, fetched on its own.
+  std::string long_line_;
   FetchHook before_fetch_;
 };
 

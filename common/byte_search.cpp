@@ -1,0 +1,54 @@
+#include "byte_search.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace fm {
+namespace {
+
+constexpr std::size_t kWord = sizeof(std::uint64_t);
+constexpr std::uint64_t kOnes = 0x0101010101010101U;
+constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+constexpr unsigned char kFirstShown = 32;
+
+std::uint64_t load_word(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, kWord);
+  return word;
+}
+
+// Non-zero when a byte of word is below bound (at most 128). It may flag a byte
+// above a true one, never when there is none, so it only tells where to look.
+std::uint64_t has_byte_below(std::uint64_t word, unsigned char bound) {
+  return (word - kOnes * bound) & ~word & kHighBits;
+}
+
+std::uint64_t has_zero_byte(std::uint64_t word) {
+  return has_byte_below(word, 1);
+}
+
+}  // namespace
+
+std::size_t find_last_byte(std::string_view text, char byte) {
+  const std::uint64_t pattern = kOnes * static_cast<unsigned char>(byte);
+  std::size_t end = text.size();
+  while (end >= kWord && has_zero_byte(load_word(text.data() + end - kWord) ^ pattern) == 0) {
+    end -= kWord;
+  }
+  const std::size_t found = text.substr(0, end).rfind(byte);
+  return found;
+}
+
+std::size_t find_control_code(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin + kWord <= text.size() &&
+         has_byte_below(load_word(text.data() + begin), kFirstShown) == 0) {
+    begin += kWord;
+  }
+  while (begin < text.size() && static_cast<unsigned char>(text[begin]) >= kFirstShown) {
+    ++begin;
+  }
+  return begin;
+}
+
+}  // namespace fm
