@@ -29,6 +29,13 @@ Result<std::pair<LeaderboardFile, AllEntries>> open_and_load(const std::string& 
   return std::pair(std::move(file).value(), std::move(entries).value());
 }
 
+std::array<WorkTable, kSpeedClassCount> tables_of(const AllEntries& entries) {
+  return [&]<std::size_t... Class>(std::index_sequence<Class...>) {
+    return std::array<WorkTable, kSpeedClassCount>{WorkTable(entries[Class])...};
+  }
+  (std::make_index_sequence<kSpeedClassCount>());
+}
+
 }  // namespace
 
 Result<LeaderboardSession> LeaderboardSession::begin(LockFile& lock, const std::string& home) {
@@ -47,12 +54,12 @@ Result<LeaderboardSession> LeaderboardSession::begin(LockFile& lock, const std::
 LeaderboardSession::LeaderboardSession(LockFile& lock, LeaderboardFile file,
                                        const AllEntries& entries,
                                        std::chrono::steady_clock::time_point locked_at)
-    : lock_(&lock), file_(std::move(file)), entries_(entries), locked_at_(locked_at) {}
+    : lock_(&lock), file_(std::move(file)), tables_(tables_of(entries)), locked_at_(locked_at) {}
 
 LeaderboardSession::LeaderboardSession(LeaderboardSession&& other) noexcept
     : lock_(std::exchange(other.lock_, nullptr)),
       file_(std::move(other.file_)),
-      entries_(std::move(other.entries_)),
+      tables_(std::move(other.tables_)),
       merged_(other.merged_),
       locked_at_(other.locked_at_) {}
 
@@ -60,9 +67,9 @@ LeaderboardSession::~LeaderboardSession() {
   release_lock();
 }
 
-ClassEntries& LeaderboardSession::class_to_merge(SpeedClass speed_class) {
+WorkTable& LeaderboardSession::table_to_merge(SpeedClass speed_class) {
   merged_[index_of(speed_class)] = true;
-  return entries_[index_of(speed_class)];
+  return tables_[index_of(speed_class)];
 }
 
 Status LeaderboardSession::end() {
@@ -71,7 +78,8 @@ Status LeaderboardSession::end() {
     if (!merged_[index_of(speed_class)]) {
       continue;
     }
-    if (Status written = file_.write_class(speed_class, entries_[index_of(speed_class)]);
+    if (Status written =
+            file_.write_class(speed_class, tables_[index_of(speed_class)].class_entries());
         !written) {
       return written.error();
     }

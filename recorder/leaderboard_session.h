@@ -10,6 +10,7 @@
 #include <string>
 
 #include "leaderboard_file.h"
+#include "leaderboard_update.h"
 #include "lock.h"
 #include "result.h"
 #include "speed_class.h"
@@ -29,7 +30,8 @@ class LeaderboardSession {
   ~LeaderboardSession();
 
   // The class to merge a call block into; it is written back on end, even unchanged.
-  ClassEntries& class_to_merge(SpeedClass speed_class);
+  // Held as a work table, so the values of its entries are worked out once a session.
+  WorkTable& table_to_merge(SpeedClass speed_class);
 
   // Writes each merged class once, closes the file and releases the lock.
   Status end();
@@ -48,7 +50,7 @@ class LeaderboardSession {
 
   LockFile* lock_;
   LeaderboardFile file_;
-  AllEntries entries_;
+  std::array<WorkTable, kSpeedClassCount> tables_;
   std::array<bool, kSpeedClassCount> merged_{};
   std::chrono::steady_clock::time_point locked_at_;
 };

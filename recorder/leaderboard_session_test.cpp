@@ -25,6 +25,11 @@ Entry sample_entry() {
   return Entry{"1650 YZmodem      Greg Williams                   14400"};
 }
 
+// The sample entry merged into a class of entries worth 0: it takes slot 1.
+void merge_sample(WorkTable& table) {
+  table.merge(sample_entry(), sample_entry().value());
+}
+
 LeaderboardSession begin_session(LockFile& lock, const testing::TempDir& home) {
   Result<LeaderboardSession> session = LeaderboardSession::begin(lock, home.home());
   if (!session) {
@@ -49,9 +54,9 @@ TEST(LeaderboardSession, MissingOrEmptyFileIsCreatedWithBlankRecords) {
     }
     LockFile lock = open_lock(home);
     LeaderboardSession session = begin_session(lock, home);
-    ClassEntries& entries = session.class_to_merge(SpeedClass(2));
-    EXPECT_EQ(entries[0], Entry::blank());
-    entries[0] = sample_entry();
+    WorkTable& table = session.table_to_merge(SpeedClass(2));
+    EXPECT_EQ(table.slot(1), Entry::blank());
+    merge_sample(table);
     ASSERT_TRUE(session.end().ok());
 
     const std::string expected =
@@ -66,10 +71,10 @@ TEST(LeaderboardSession, ShortFileGrowsOnlyToTheEndOfTheMergedClasses) {
   home.write("FASTMOVE.DAT", thirty_records);
   LockFile lock = open_lock(home);
   LeaderboardSession session = begin_session(lock, home);
-  ClassEntries& class_4 = session.class_to_merge(SpeedClass(4));
-  EXPECT_EQ(class_4[9].text, std::string(kEntryLength, '\0'));
-  class_4[0] = sample_entry();
-  session.class_to_merge(SpeedClass(1));  // merged without a change: written as it was
+  WorkTable& class_4 = session.table_to_merge(SpeedClass(4));
+  EXPECT_EQ(class_4.slot(10).text, std::string(kEntryLength, '\0'));
+  merge_sample(class_4);
+  session.table_to_merge(SpeedClass(1));  // merged without a change: written as it was
   ASSERT_TRUE(session.end().ok());
 
   std::string expected_class_4 = sample_entry().text + "\r\n";
@@ -88,7 +93,7 @@ TEST(LeaderboardSession, ClassesNotMergedAreNeverWritten) {
   home.write("FASTMOVE.DAT", odd);
   LockFile lock = open_lock(home);
   LeaderboardSession session = begin_session(lock, home);
-  session.class_to_merge(SpeedClass(6))[0] = sample_entry();
+  merge_sample(session.table_to_merge(SpeedClass(6)));
   ASSERT_TRUE(session.end().ok());
 
   std::string expected = odd;

@@ -76,7 +76,7 @@ WorkTable::WorkTable(ClassEntries entries) {
   for (int number = 1; number <= kClassSlots; ++number) {
     set_slot(number, std::move(entries[static_cast<std::size_t>(number - 1)]));
   }
-  set_slot(kSlots, Entry{});  // the spare slot starts empty, value 0
+  empty_spare_slot();
 }
 
 void WorkTable::merge(Entry entry, double rate) {
@@ -87,6 +87,10 @@ void WorkTable::merge(Entry entry, double rate) {
     set_slot(match, std::move(entry));
   }
   sort_pass();
+}
+
+void WorkTable::empty_spare_slot() {
+  set_slot(kSlots, Entry{});
 }
 
 void WorkTable::set_slot(int number, Entry entry) {
@@ -127,8 +131,8 @@ void WorkTable::sort_pass() {
   }
 }
 
-void merge_call(Console& console, ClassEntries& entries, const Call& call, float mnp_factor) {
-  WorkTable table(std::move(entries));
+void merge_call(Console& console, WorkTable& table, const Call& call, float mnp_factor) {
+  table.empty_spare_slot();
   console.set_foreground(palette::kDarkGrey);
   for (std::size_t i = 0; i < call.downloads.size(); ++i) {
     Candidate candidate = download_candidate(call.downloads[i], call, mnp_factor);
@@ -136,6 +140,11 @@ void merge_call(Console& console, ClassEntries& entries, const Call& call, float
     write_download_list_line(console, i + 1, call.downloads[i]);
   }
   console.set_foreground(palette::kLightGrey);
+}
+
+void merge_call(Console& console, ClassEntries& entries, const Call& call, float mnp_factor) {
+  WorkTable table(std::move(entries));
+  merge_call(console, table, call, mnp_factor);
   entries = std::move(table).class_entries();
 }
 

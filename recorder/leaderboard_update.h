@@ -50,6 +50,8 @@ class WorkTable {
   // A download's entry with its rate: it replaces the entry of the same key when its
   // rate is higher, or enters at the spare slot; then one bottom-up sort pass.
   void merge(Entry entry, double rate);
+  // Empties the spare slot, as every call block's merge begins.
+  void empty_spare_slot();
 
   const Entry& slot(int number) const { return slots_[static_cast<std::size_t>(number - 1)]; }
   ClassEntries class_entries() const&;
@@ -68,8 +70,9 @@ class WorkTable {
   std::array<double, kSlots> values_{};
 };
 
-// Merges every download of the call, newest first, into entries, and prints each
+// Merges every download of the call, newest first, into the class, and prints each
 // download's list line again in dark grey over the list; colour 7 at the end.
+void merge_call(Console& console, WorkTable& table, const Call& call, float mnp_factor);
 void merge_call(Console& console, ClassEntries& entries, const Call& call, float mnp_factor);
 
 }  // namespace fm

@@ -134,8 +134,8 @@ Status Recorder::process_block(CallBlock block) {
   if (!session) {
     return session.error();
   }
-  ClassEntries& entries = (*session)->class_to_merge(SpeedClass::for_speed_text(call->speed_text));
-  merge_call(console_, entries, *call, mnp_factor_);
+  WorkTable& table = (*session)->table_to_merge(SpeedClass::for_speed_text(call->speed_text));
+  merge_call(console_, table, *call, mnp_factor_);
   return ok_status();
 }
 
