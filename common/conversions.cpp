@@ -371,6 +371,25 @@ double nearest_half_even(double x) {
   return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
 }
 
+// A whole number of at most seven digits is shown as its digits, which is what the
+// general path gives it too; speeds and counts take this road.
+std::optional<std::string> short_whole_number_text(float x) {
+  constexpr float kEightDigits = 1e7F;
+  if (!(std::fabs(x) < kEightDigits) || x != std::floor(x)) {
+    return std::nullopt;
+  }
+  auto magnitude = static_cast<std::int32_t>(std::fabs(x));
+  std::array<char, 8> digits{};
+  std::size_t start = digits.size();
+  do {
+    digits[--start] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  std::string text(1, x < 0 ? '-' : ' ');
+  text.append(digits.data() + start, digits.size() - start);
+  return text;
+}
+
 }  // namespace
 
 double leading_value(std::string_view text) {
@@ -392,6 +411,9 @@ float to_stored(double x) {
 // An infinity is written as the largest float and NaN as 0, so that what the
 // system writes always reads back as a finite number.
 std::string number_text(float x) {
+  if (std::optional<std::string> whole = short_whole_number_text(x)) {
+    return *std::move(whole);
+  }
   if (std::isnan(x)) {
     return " 0";
   }

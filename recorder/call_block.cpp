@@ -12,27 +12,30 @@ bool is_download_line(std::string_view line) {
   return line.find("(CPS ") != std::string_view::npos && line.find('[') != std::string_view::npos;
 }
 
-void CallBlockBuilder::add(std::string_view line) {
+void CallBlockBuilder::add(std::string_view text) {
   // A line belongs to the block once an older one follows it; only the last
   // line given is still in doubt.
   if (has_last_given_) {
     accept_last_given();
   }
-  last_given_.assign(line);
+  line(0).assign(text);
   has_last_given_ = true;
 }
 
 void CallBlockBuilder::accept_last_given() {
   ++block_.line_count;
-  if (is_download_line(last_given_) && block_.downloads.size() < kMaxDownloads) {
-    block_.downloads.push_back(last_given_);
+  const std::string& accepted = line(0);
+  if (is_download_line(accepted) && block_.downloads.size() < kMaxDownloads) {
+    block_.downloads.push_back(accepted);
   }
-  // The header line moves down to second line, the accepted line becomes the header.
-  std::swap(block_.second_line, block_.header_line);
-  std::swap(block_.header_line, last_given_);
+  // The accepted line becomes the header line and the header line the second line;
+  // the second line's storage takes the next line given.
+  last_given_ = (last_given_ + 2) % lines_.size();
 }
 
 CallBlock CallBlockBuilder::finish() && {
+  block_.header_line = std::move(line(1));
+  block_.second_line = std::move(line(2));
   return std::move(block_);
 }
 

@@ -4,6 +4,7 @@
 // newest first. Only what the report and the merge need is kept, so a block of
 // any size costs bounded memory.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,15 +38,17 @@ bool is_download_line(std::string_view line);
 // separator, or the first line of the log) is not part of the block.
 class CallBlockBuilder {
  public:
-  void add(std::string_view line);
+  void add(std::string_view text);
   CallBlock finish() &&;
 
  private:
   void accept_last_given();
+  std::string& line(std::size_t age) { return lines_[(last_given_ + age) % lines_.size()]; }
 
-  // The last line given, still in doubt; its storage is passed round with the
-  // header and second line, so a block costs no allocation per line.
-  std::string last_given_;
+  // The last line given (age 0, still in doubt), the header line (1) and the second
+  // line (2). Accepting a line turns the ring, so no line is copied or swapped.
+  std::array<std::string, 3> lines_;
+  std::size_t last_given_ = 0;
   bool has_last_given_ = false;
   CallBlock block_;
 };
