@@ -10,6 +10,8 @@ constexpr std::size_t kWord = sizeof(std::uint64_t);
 constexpr std::uint64_t kOnes = 0x0101010101010101U;
 constexpr std::uint64_t kHighBits = 0x8080808080808080U;
 constexpr unsigned char kFirstShown = 32;
+constexpr unsigned char kLastAscii = 126;
+constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7FU;
 
 std::uint64_t load_word(const char* at) {
   std::uint64_t word = 0;
@@ -25,6 +27,20 @@ std::uint64_t has_byte_below(std::uint64_t word, unsigned char bound) {
 
 std::uint64_t has_zero_byte(std::uint64_t word) {
   return has_byte_below(word, 1);
+}
+
+// Non-zero when a byte of word is 127 or above; no carry crosses a byte.
+std::uint64_t has_byte_above_ascii(std::uint64_t word) {
+  return (((word & kLowSevenBits) + kOnes) | word) & kHighBits;
+}
+
+bool is_printable(char code) {
+  const auto byte = static_cast<unsigned char>(code);
+  return byte >= kFirstShown && byte <= kLastAscii;
+}
+
+bool shows_blank(char code) {
+  return code == ' ' || code == '\0';
 }
 
 }  // namespace
@@ -49,6 +65,34 @@ std::size_t find_control_code(std::string_view text) {
     ++begin;
   }
   return begin;
+}
+
+bool is_printable_ascii(std::string_view text) {
+  std::size_t begin = 0;
+  for (; begin + kWord <= text.size(); begin += kWord) {
+    const std::uint64_t word = load_word(text.data() + begin);
+    if ((has_byte_below(word, kFirstShown) | has_byte_above_ascii(word)) != 0) {
+      return false;
+    }
+  }
+  for (; begin < text.size(); ++begin) {
+    if (!is_printable(text[begin])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::size_t length_without_trailing_blanks(std::string_view text) {
+  const std::uint64_t blanks = kOnes * ' ';
+  std::size_t end = text.size();
+  while (end >= kWord && load_word(text.data() + end - kWord) == blanks) {
+    end -= kWord;
+  }
+  while (end > 0 && shows_blank(text[end - 1])) {
+    --end;
+  }
+  return end;
 }
 
 }  // namespace fm

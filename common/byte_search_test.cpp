@@ -42,5 +42,35 @@ TEST(FindControlCode, FindsTheFirstCodeBelow32AtAnyOffset) {
   EXPECT_EQ(find_control_code(" !~\x7f\xff"), 5U);
 }
 
+TEST(IsPrintableAscii, OneByteOutsideAnywhereIsEnough) {
+  for (std::size_t length = 0; length <= 20; ++length) {
+    const std::string printable(length, '~');
+    EXPECT_TRUE(is_printable_ascii(printable)) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      for (char outside : {'\x1f', '\x7f', '\x80', '\xff', '\0'}) {
+        std::string text = printable;
+        text[at] = outside;
+        EXPECT_FALSE(is_printable_ascii(text)) << length << " " << at;
+      }
+    }
+  }
+  EXPECT_TRUE(is_printable_ascii(" !09AZaz}~ !09AZaz}~"));
+}
+
+TEST(LengthWithoutTrailingBlanks, CutsBlanksAndCodeZeroFromTheEnd) {
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (std::size_t shown = 0; shown <= length; ++shown) {
+      std::string text(length, ' ');
+      if (shown > 0) {
+        text[shown - 1] = 'x';
+      }
+      if (shown + 1 < length) {
+        text[shown + 1] = '\0';
+      }
+      EXPECT_EQ(length_without_trailing_blanks(text), shown) << length << " " << shown;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fm

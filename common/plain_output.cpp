@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "byte_search.h"
 #include "console_output.h"
 #include "cp437.h"
 
@@ -12,24 +13,13 @@ namespace fm {
 
 namespace {
 
-bool shows_blank_code(char code) {
-  return shows_blank(code);
-}
-
 bool is_blank(const ScreenRow& row) {
-  return std::all_of(row.codes().begin(), row.codes().end(), shows_blank_code);
+  return length_without_trailing_blanks(row.codes()) == 0;
 }
 
 // The codes up to the last one that shows something.
 std::string_view shown_codes(const ScreenRow& row) {
-  const std::string_view codes = row.codes();
-  const auto end = std::find_if_not(codes.rbegin(), codes.rend(), shows_blank_code).base();
-  return codes.substr(0, static_cast<std::size_t>(end - codes.begin()));
-}
-
-bool is_printable_ascii(std::string_view codes) {
-  return std::all_of(codes.begin(), codes.end(),
-                     [](char code) { return code >= ' ' && code < 127; });
+  return row.codes().substr(0, length_without_trailing_blanks(row.codes()));
 }
 
 // Rows worth writing at the end: all above the cursor, and any lower one that shows text.
