@@ -25,10 +25,6 @@ std::uint64_t has_byte_below(std::uint64_t word, unsigned char bound) {
   return (word - kOnes * bound) & ~word & kHighBits;
 }
 
-std::uint64_t has_zero_byte(std::uint64_t word) {
-  return has_byte_below(word, 1);
-}
-
 // Non-zero when a byte of word is 127 or above; no carry crosses a byte.
 std::uint64_t has_byte_above_ascii(std::uint64_t word) {
   return (((word & kLowSevenBits) + kOnes) | word) & kHighBits;
@@ -44,16 +40,6 @@ bool shows_blank(char code) {
 }
 
 }  // namespace
-
-std::size_t find_last_byte(std::string_view text, char byte) {
-  const std::uint64_t pattern = kOnes * static_cast<unsigned char>(byte);
-  std::size_t end = text.size();
-  while (end >= kWord && has_zero_byte(load_word(text.data() + end - kWord) ^ pattern) == 0) {
-    end -= kWord;
-  }
-  const std::size_t found = text.substr(0, end).rfind(byte);
-  return found;
-}
 
 std::size_t find_control_code(std::string_view text) {
   std::size_t begin = 0;

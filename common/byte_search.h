@@ -1,15 +1,12 @@
 #pragma once
 
-// Byte searches that the hot loops need and the standard library lacks: from the
-// end of a text, and for any byte below a bound. They look at eight bytes at a time.
+// Byte tests that the console's hot loops need and the standard library lacks.
+// They look at eight bytes at a time.
 
 #include <cstddef>
 #include <string_view>
 
 namespace fm {
-
-// Index of the last occurrence of byte in text; npos when there is none.
-std::size_t find_last_byte(std::string_view text, char byte);
 
 // Index of the first byte with a code below 32 (a control code); text.size() when none.
 std::size_t find_control_code(std::string_view text);

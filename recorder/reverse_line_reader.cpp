@@ -4,7 +4,6 @@
 #include <iterator>
 #include <span>
 
-#include "byte_search.h"
 #include "text_ops.h"
 
 namespace fm {
@@ -73,11 +72,13 @@ Result<bool> ReverseLineReader::skip_back_to_line_end() {
         return loaded.error();
       }
     }
-    const std::size_t found = find_last_byte(
-        std::string_view(buffer_.data(), static_cast<std::size_t>(position_ - buffer_start_)),
-        kCarriageReturn);
-    if (found != std::string_view::npos) {
-      position_ = buffer_start_ + found;
+    const std::uint64_t examined_from = position_ - buffer_start_;
+    while (!line_ends_.empty() && line_ends_.back() >= examined_from) {
+      line_ends_.pop_back();
+    }
+    if (!line_ends_.empty()) {
+      position_ = buffer_start_ + line_ends_.back();
+      line_ends_.pop_back();
       return true;
     }
     position_ = buffer_start_;
@@ -94,7 +95,17 @@ Status ReverseLineReader::load_block_ending_at(std::uint64_t end) {
   const std::uint64_t start = end > kLogBlockSize ? end - kLogBlockSize : 0;
   buffer_.resize(static_cast<std::size_t>(end - start));
   buffer_start_ = start;
-  return read_fully(file_, start, buffer_);
+  if (Status read = read_fully(file_, start, buffer_); !read) {
+    return read;
+  }
+  // Searched forwards once, where the library's byte search is fast, then used backwards.
+  line_ends_.clear();
+  const std::string_view bytes(buffer_.data(), buffer_.size());
+  for (std::size_t at = bytes.find(kCarriageReturn); at != std::string_view::npos;
+       at = bytes.find(kCarriageReturn, at + 1)) {
+    line_ends_.push_back(at);
+  }
+  return ok_status();
 }
 
 Result<std::string_view> ReverseLineReader::line_text(std::uint64_t begin, std::uint64_t end) {

@@ -57,6 +57,9 @@ class ReverseLineReader {
   std::uint64_t position_;
   std::uint64_t buffer_start_ = 0;
   std::vector<char> buffer_;
+  // Offsets in buffer_ of its CRs, ascending; those at or past the read position
+  // have been passed and are dropped from the back.
+  std::vector<std::size_t> line_ends_;
   // A line that runs past the block in hand, fetched on its own.
   std::string long_line_;
   FetchHook before_fetch_;
