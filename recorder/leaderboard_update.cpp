@@ -1,6 +1,7 @@
 #include "leaderboard_update.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "conversions.h"
@@ -9,10 +10,20 @@
 namespace fm {
 namespace {
 
-constexpr std::size_t kRateWidth = 5;
-constexpr std::size_t kProtocolWidth = 12;
-constexpr std::size_t kCallerWidth = 32;
-constexpr std::size_t kSpeedWidth = 5;
+using entry_field::kCallerWidth;
+using entry_field::kProtocolWidth;
+using entry_field::kRateWidth;
+using entry_field::kSpeedWidth;
+
+// Keys are compared for every slot of every download. A whole key has a fixed
+// length, which the compiler compares in a few words rather than through a call.
+bool same_key(std::string_view a, std::string_view b) {
+  constexpr std::size_t kKeyLength = 1 + kProtocolWidth;
+  if (a.size() == kKeyLength && b.size() == kKeyLength) {
+    return std::memcmp(a.data(), b.data(), kKeyLength) == 0;
+  }
+  return a == b;
+}
 
 // The text after a marker and the one character that follows it; with no marker
 // in the line, the same offset counts from the line's start.
@@ -113,7 +124,7 @@ ClassEntries WorkTable::class_entries() && {
 int WorkTable::match_slot(std::string_view key) const {
   int match = 0;
   for (int number = 1; number <= kClassSlots; ++number) {
-    if (slot(number).key() == key) {
+    if (same_key(slot(number).key(), key)) {
       match = number;
     }
   }
