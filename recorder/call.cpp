@@ -98,20 +98,27 @@ std::string speed_text(float connect_speed) {
 }
 
 std::optional<Call> parse_call(CallBlock block) {
-  if (block.header_line.find('[') == std::string::npos) {
+  Call call;
+  if (!parse_call(block, call)) {
     return std::nullopt;
+  }
+  return call;
+}
+
+bool parse_call(CallBlock& block, Call& call) {
+  if (block.header_line.find('[') == std::string::npos) {
+    return false;
   }
   std::optional<std::string> name = caller_name(block.header_line);
   if (!name) {
-    return std::nullopt;
+    return false;
   }
-  Call call;
   call.caller_name = std::move(*name);
   call.connect_speed = connect_speed(block.header_line);
   call.speed_text = speed_text(call.connect_speed);
   call.mnp_flag = MnpFlag::from_second_line(block.second_line);
-  call.downloads = std::move(block.downloads);
-  return call;
+  call.downloads.swap(block.downloads);
+  return true;
 }
 
 std::string report_line(const Call& call, RecorderMode mode) {

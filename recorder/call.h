@@ -56,6 +56,9 @@ std::string speed_text(float connect_speed);
 // A caller's call block has "[" in its header line and a caller name; any other
 // block gives nullopt.
 std::optional<Call> parse_call(CallBlock block);
+// The same into call, whose storage is reused: false for a block that is no
+// caller's. The block and the call trade their download tables.
+bool parse_call(CallBlock& block, Call& call);
 
 // 'Last Caller was John Smith at 14400MNP with 2 Downloads to Check.' padded or cut
 // to 78 columns; "Last " only in after-call mode.

@@ -12,6 +12,14 @@ bool is_download_line(std::string_view line) {
   return line.find("(CPS ") != std::string_view::npos && line.find('[') != std::string_view::npos;
 }
 
+void CallBlockBuilder::start_block() {
+  line(1).clear();
+  line(2).clear();
+  has_last_given_ = false;
+  download_count_ = 0;
+  block_.line_count = 0;
+}
+
 void CallBlockBuilder::add(std::string_view text) {
   // A line belongs to the block once an older one follows it; only the last
   // line given is still in doubt.
@@ -25,22 +33,32 @@ void CallBlockBuilder::add(std::string_view text) {
 void CallBlockBuilder::accept_last_given() {
   ++block_.line_count;
   const std::string& accepted = line(0);
-  if (is_download_line(accepted) && block_.downloads.size() < kMaxDownloads) {
-    block_.downloads.push_back(accepted);
+  if (is_download_line(accepted) && download_count_ < kMaxDownloads) {
+    if (download_count_ < block_.downloads.size()) {
+      block_.downloads[download_count_].assign(accepted);
+    } else {
+      block_.downloads.push_back(accepted);
+    }
+    ++download_count_;
   }
   // The accepted line becomes the header line and the header line the second line;
   // the second line's storage takes the next line given.
   last_given_ = (last_given_ + 2) % lines_.size();
 }
 
-CallBlock CallBlockBuilder::finish() && {
-  block_.header_line = std::move(line(1));
-  block_.second_line = std::move(line(2));
-  return std::move(block_);
+CallBlock& CallBlockBuilder::finish_block() {
+  block_.header_line.assign(line(1));
+  block_.second_line.assign(line(2));
+  block_.downloads.resize(download_count_);
+  return block_;
 }
 
-Result<CallBlock> read_call_block(ReverseLineReader& log) {
-  CallBlockBuilder builder;
+CallBlock CallBlockBuilder::finish() && {
+  return std::move(finish_block());
+}
+
+Status read_call_block(ReverseLineReader& log, CallBlockBuilder& builder) {
+  builder.start_block();
   bool separator_read = false;
   while (!separator_read && log.read_position() > 0) {
     Result<std::string_view> line = log.read_previous_line_view();
@@ -49,6 +67,14 @@ Result<CallBlock> read_call_block(ReverseLineReader& log) {
     }
     separator_read = is_separator_line(*line);
     builder.add(*line);
+  }
+  return ok_status();
+}
+
+Result<CallBlock> read_call_block(ReverseLineReader& log) {
+  CallBlockBuilder builder;
+  if (Status read = read_call_block(log, builder); !read) {
+    return read.error();
   }
   return std::move(builder).finish();
 }

@@ -35,10 +35,17 @@ bool is_separator_line(std::string_view line);
 bool is_download_line(std::string_view line);
 
 // Gathers a block from lines given newest first. The last line given (the
-// separator, or the first line of the log) is not part of the block.
+// separator, or the first line of the log) is not part of the block. A builder
+// keeps its storage from block to block, so gathering a log allocates only for a
+// line longer than any before it.
 class CallBlockBuilder {
  public:
+  // Forgets the lines given so far; the next line given is the newest of a block.
+  void start_block();
   void add(std::string_view text);
+  // The block of the lines given since the start; it may be changed, and is
+  // overwritten when the next block is finished.
+  CallBlock& finish_block();
   CallBlock finish() &&;
 
  private:
@@ -50,11 +57,15 @@ class CallBlockBuilder {
   std::array<std::string, 3> lines_;
   std::size_t last_given_ = 0;
   bool has_last_given_ = false;
+  // Download lines taken so far; block_.downloads may hold more strings, whose
+  // storage the next ones reuse.
+  std::size_t download_count_ = 0;
   CallBlock block_;
 };
 
 // Reads lines from the log up to and including the next separator line, or up
 // to the start of the log, and drops that last line.
+Status read_call_block(ReverseLineReader& log, CallBlockBuilder& builder);
 Result<CallBlock> read_call_block(ReverseLineReader& log);
 
 }  // namespace fm

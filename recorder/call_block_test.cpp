@@ -85,6 +85,30 @@ TEST(CallBlockBuilder, KeepsTheNewestDownloadsOfAnOversizedBlock) {
   EXPECT_EQ(block.downloads.back(), download(51));
 }
 
+// A builder used again gives each block exactly as a new builder would: nothing of
+// a longer block before it stays behind.
+TEST(CallBlockBuilder, ReusedForTheNextBlockKeepsNothingOfTheLast) {
+  const std::vector<std::vector<std::string>> blocks = {
+      {download(3), download(2), kSecond, download(1), kSeparator},
+      {kHeader, kSeparator},
+      {kSeparator},
+      {download(5), kSecond, kHeader, kSeparator},
+  };
+  CallBlockBuilder reused;
+  for (const std::vector<std::string>& lines : blocks) {
+    reused.start_block();
+    for (const std::string& line : lines) {
+      reused.add(line);
+    }
+    const CallBlock& block = reused.finish_block();
+    const CallBlock fresh = build(lines);
+    EXPECT_EQ(block.line_count, fresh.line_count);
+    EXPECT_EQ(block.header_line, fresh.header_line);
+    EXPECT_EQ(block.second_line, fresh.second_line);
+    EXPECT_EQ(block.downloads, fresh.downloads);
+  }
+}
+
 std::string log_of(const std::vector<std::string>& lines_in_file_order) {
   std::string bytes;
   for (const std::string& line : lines_in_file_order) {

@@ -46,7 +46,7 @@ class Recorder {
   Status whole_log(ReverseLineReader& log);
   Status next_block_of_whole_log(ReverseLineReader& log);
   Status end_hold_past_limit();
-  Status process_block(CallBlock block);
+  Status process_block(CallBlock& block);
   Result<LeaderboardSession*> leaderboard_session();
   Status end_leaderboard_session();
 
@@ -57,12 +57,14 @@ class Recorder {
   // Opened once: closing any descriptor of it could drop a process's record lock.
   std::optional<LockFile> lock_;
   std::optional<LeaderboardSession> session_;
+  // Kept from block to block for their storage.
+  CallBlockBuilder block_builder_;
+  Call call_;
 };
 
 Status Recorder::after_call(ReverseLineReader& log) {
-  Result<CallBlock> block = read_call_block(log);
-  if (!block) {
-    return block.error();
+  if (Status read = read_call_block(log, block_builder_); !read) {
+    return read;
   }
   if (Status closed = log.close(); !closed) {
     return closed;
@@ -70,7 +72,7 @@ Status Recorder::after_call(ReverseLineReader& log) {
   console_.write(std::string(1, kLineFeed));
   console_.end_line();
   console_.set_colour(palette::kYellow, palette::kBlack);
-  if (Status processed = process_block(std::move(block).value()); !processed) {
+  if (Status processed = process_block(block_builder_.finish_block()); !processed) {
     return processed;
   }
   Status ended = end_leaderboard_session();
@@ -101,11 +103,10 @@ Status Recorder::whole_log(ReverseLineReader& log) {
 // reached. The console is flushed between holds, not during one, so that a slow
 // reader of standard output does not keep the other nodes waiting longer.
 Status Recorder::next_block_of_whole_log(ReverseLineReader& log) {
-  Result<CallBlock> block = read_call_block(log);
-  if (!block) {
-    return block.error();
+  if (Status read = read_call_block(log, block_builder_); !read) {
+    return read;
   }
-  if (Status processed = process_block(std::move(block).value()); !processed) {
+  if (Status processed = process_block(block_builder_.finish_block()); !processed) {
     return processed;
   }
   if (Status ended = end_hold_past_limit(); !ended) {
@@ -124,18 +125,17 @@ Status Recorder::end_hold_past_limit() {
   return ok_status();
 }
 
-Status Recorder::process_block(CallBlock block) {
-  std::optional<Call> call = parse_call(std::move(block));
-  if (!call) {
+Status Recorder::process_block(CallBlock& block) {
+  if (!parse_call(block, call_)) {
     return ok_status();
   }
-  print_call_report(console_, *call, context_.mode);
+  print_call_report(console_, call_, context_.mode);
   Result<LeaderboardSession*> session = leaderboard_session();
   if (!session) {
     return session.error();
   }
-  WorkTable& table = (*session)->table_to_merge(SpeedClass::for_speed_text(call->speed_text));
-  merge_call(console_, table, *call, mnp_factor_);
+  WorkTable& table = (*session)->table_to_merge(SpeedClass::for_speed_text(call_.speed_text));
+  merge_call(console_, table, call_, mnp_factor_);
   return ok_status();
 }
 
