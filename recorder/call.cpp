@@ -76,7 +76,8 @@ std::string name_casing(std::string_view name) {
   if (name.empty()) {
     return {};
   }
-  std::string cased = std::string(1, name.front()) + lower_case(name.substr(1));
+  std::string cased = lower_case(name);
+  cased.front() = name.front();  // the first character stays as the log has it
   const std::size_t blank = cased.find(' ');
   if (blank == std::string::npos) {
     cased.front() = upper(cased.front());
