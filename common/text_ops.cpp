@@ -41,12 +41,27 @@ std::string middle_part(std::string_view s, std::size_t p, std::size_t n) {
   return std::string(s.substr(start, n));
 }
 
+// The first character is found with the library's byte search and the rest compared
+// in place: the texts searched are short, and a call per candidate would cost more.
 std::size_t search_position(std::string_view s, std::string_view t) {
-  if (s.empty()) {
+  if (s.empty() || t.size() > s.size()) {
     return 0;
   }
-  const std::size_t found = s.find(t);
-  return found == std::string_view::npos ? 0 : found + 1;
+  if (t.empty()) {
+    return 1;
+  }
+  const std::size_t last_start = s.size() - t.size();
+  for (std::size_t at = s.find(t.front()); at != std::string_view::npos && at <= last_start;
+       at = s.find(t.front(), at + 1)) {
+    std::size_t matched = 1;
+    while (matched < t.size() && s[at + matched] == t[matched]) {
+      ++matched;
+    }
+    if (matched == t.size()) {
+      return at + 1;
+    }
+  }
+  return 0;
 }
 
 std::string trim_left(std::string_view s) {
