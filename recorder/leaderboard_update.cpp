@@ -60,27 +60,45 @@ std::int32_t plausibility_cap(float connect_speed, float mnp_factor) {
   return floor_whole(static_cast<double>(connect_speed) * static_cast<double>(mnp_factor) / 10);
 }
 
-Entry make_entry(std::string_view rate_text, MnpFlag mnp_flag, std::string_view protocol,
-                 std::string_view caller_name, std::string_view speed_text) {
-  std::string text(kEntryLength, ' ');
+namespace {
+
+void fill_entry(std::string& text, std::string_view rate_text, MnpFlag mnp_flag,
+                std::string_view protocol, std::string_view caller_name,
+                std::string_view speed_text) {
+  text.assign(kEntryLength, ' ');
   char* out = place(rate_text, kRateWidth, text.data());
   *out++ = mnp_flag.entry_column();
   out = place(protocol, kProtocolWidth, out);
   out = place(caller_name, kCallerWidth, out);
   place(speed_text, kSpeedWidth, out);
-  return Entry{std::move(text)};
 }
 
-Candidate download_candidate(std::string_view download_line, const Call& call, float mnp_factor) {
+}  // namespace
+
+Entry make_entry(std::string_view rate_text, MnpFlag mnp_flag, std::string_view protocol,
+                 std::string_view caller_name, std::string_view speed_text) {
+  Entry entry;
+  fill_entry(entry.text, rate_text, mnp_flag, protocol, caller_name, speed_text);
+  return entry;
+}
+
+float fill_candidate(Entry& entry, std::string_view download_line, const Call& call,
+                     float mnp_factor) {
   std::string_view rate = rate_text(download_line);
   float value = to_stored(leading_value(rate));
   if (static_cast<double>(value) > plausibility_cap(call.connect_speed, mnp_factor)) {
     rate = {};
     value = 0;
   }
-  return Candidate{make_entry(rate, call.mnp_flag, protocol_name(download_line), call.caller_name,
-                              call.speed_text),
-                   value};
+  fill_entry(entry.text, rate, call.mnp_flag, protocol_name(download_line), call.caller_name,
+             call.speed_text);
+  return value;
+}
+
+Candidate download_candidate(std::string_view download_line, const Call& call, float mnp_factor) {
+  Candidate candidate;
+  candidate.rate = fill_candidate(candidate.entry, download_line, call, mnp_factor);
+  return candidate;
 }
 
 WorkTable::WorkTable(ClassEntries entries) {
@@ -91,22 +109,38 @@ WorkTable::WorkTable(ClassEntries entries) {
 }
 
 void WorkTable::merge(Entry entry, double rate) {
+  merge_exchanging(entry, rate);
+}
+
+void WorkTable::merge_download(std::string_view download_line, const Call& call, float mnp_factor) {
+  const float rate = fill_candidate(incoming_, download_line, call, mnp_factor);
+  merge_exchanging(incoming_, rate);
+}
+
+void WorkTable::merge_exchanging(Entry& entry, double rate) {
   const int match = match_slot(entry.key());
   if (match == 0) {
-    set_slot(kSlots, std::move(entry));
+    exchange_slot(kSlots, entry);
   } else if (values_[static_cast<std::size_t>(match - 1)] < rate) {
-    set_slot(match, std::move(entry));
+    exchange_slot(match, entry);
   }
   sort_pass();
 }
 
+// The spare slot keeps its storage, which a later newcomer is built in.
 void WorkTable::empty_spare_slot() {
-  set_slot(kSlots, Entry{});
+  Entry& spare = slot_to_change(kSlots);
+  spare.text.clear();
+  values_[static_cast<std::size_t>(kSlots - 1)] = spare.value();
 }
 
 void WorkTable::set_slot(int number, Entry entry) {
+  exchange_slot(number, entry);
+}
+
+void WorkTable::exchange_slot(int number, Entry& entry) {
   values_[static_cast<std::size_t>(number - 1)] = entry.value();
-  slot_to_change(number) = std::move(entry);
+  std::swap(slot_to_change(number), entry);
 }
 
 ClassEntries WorkTable::class_entries() const& {
@@ -146,8 +180,7 @@ void merge_call(Console& console, WorkTable& table, const Call& call, float mnp_
   table.empty_spare_slot();
   console.set_foreground(palette::kDarkGrey);
   for (std::size_t i = 0; i < call.downloads.size(); ++i) {
-    Candidate candidate = download_candidate(call.downloads[i], call, mnp_factor);
-    table.merge(std::move(candidate.entry), candidate.rate);
+    table.merge_download(call.downloads[i], call, mnp_factor);
     write_download_list_line(console, i + 1, call.downloads[i]);
   }
   console.set_foreground(palette::kLightGrey);

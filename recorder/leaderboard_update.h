@@ -38,6 +38,9 @@ struct Candidate {
 };
 
 Candidate download_candidate(std::string_view download_line, const Call& call, float mnp_factor);
+// The same entry written over the text of entry, whose storage is reused; returns the rate.
+float fill_candidate(Entry& entry, std::string_view download_line, const Call& call,
+                     float mnp_factor);
 
 // The class being merged (slots 1 to 10) and a spare slot 11 that takes a newcomer
 // before the sort pass; the spare slot never reaches the file.
@@ -50,6 +53,9 @@ class WorkTable {
   // A download's entry with its rate: it replaces the entry of the same key when its
   // rate is higher, or enters at the spare slot; then one bottom-up sort pass.
   void merge(Entry entry, double rate);
+  // The candidate of a download line merged as merge does, built in storage the table
+  // keeps from one download to the next, so a warm table allocates nothing.
+  void merge_download(std::string_view download_line, const Call& call, float mnp_factor);
   // Empties the spare slot, as every call block's merge begins.
   void empty_spare_slot();
 
@@ -64,10 +70,16 @@ class WorkTable {
   int match_slot(std::string_view key) const;
   void sort_pass();
   void set_slot(int number, Entry entry);
+  // As merge; entry is left holding the entry it displaced, whose storage is reused.
+  void merge_exchanging(Entry& entry, double rate);
+  // Puts entry in the slot and hands back the slot's former entry in it.
+  void exchange_slot(int number, Entry& entry);
 
   std::array<Entry, kSlots> slots_;
   // The value of each slot's entry, worked out once when the entry is placed.
   std::array<double, kSlots> values_{};
+  // Where the next download's entry is built.
+  Entry incoming_;
 };
 
 // Merges every download of the call, newest first, into the class, and prints each
