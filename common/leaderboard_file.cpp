@@ -11,8 +11,6 @@
 namespace fm {
 namespace {
 
-constexpr std::size_t kKeyOffset = 5;  // column 6
-constexpr std::size_t kKeyLength = 13;
 constexpr char kLineEnd[] = "\r\n";
 constexpr std::size_t kClassLength = std::size_t{kRecordLength} * kClassSlots;
 
@@ -32,11 +30,6 @@ Result<std::string> read_block(const File& file, std::uint64_t offset, std::size
 }
 
 }  // namespace
-
-std::string_view Entry::key() const {
-  const std::string_view whole(text);
-  return whole.substr(std::min(kKeyOffset, whole.size()), kKeyLength);
-}
 
 double Entry::value() const {
   return leading_value(text);

@@ -3,6 +3,7 @@
 // FASTMOVE.DAT: 60 records of 57 bytes, a 55-character entry and CR LF each,
 // ten records per speed class.
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -35,8 +36,14 @@ struct Entry {
   std::string text;
 
   static Entry blank() { return Entry{std::string(kEntryLength, ' ')}; }
-  // Columns 6 to 18: MNP flag and protocol name.
-  std::string_view key() const;
+  // Columns 6 to 18: MNP flag and protocol name. Defined here, as a merge reads it
+  // for every slot of every download.
+  std::string_view key() const {
+    constexpr std::size_t kKeyOffset = entry_field::kFlagColumn - 1;
+    constexpr std::size_t kKeyLength = 1 + entry_field::kProtocolWidth;
+    const std::string_view whole(text);
+    return whole.substr(std::min(kKeyOffset, whole.size()), kKeyLength);
+  }
   // The leading value of the whole text.
   double value() const;
   friend bool operator==(const Entry&, const Entry&) = default;
