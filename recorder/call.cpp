@@ -1,6 +1,8 @@
 #include "call.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <utility>
 
 #include "conversions.h"
@@ -33,7 +35,25 @@ std::string_view from_column(std::string_view line, std::size_t column) {
   return line.substr(std::min(line.size(), column - 1));
 }
 
-void append_connection(std::string& line, const Call& call) {
+// Pieces put one after another on a line of fixed width; what goes past its end is cut.
+class LineWriter {
+ public:
+  explicit LineWriter(std::span<char> line) : line_(line) {}
+  LineWriter& operator+=(std::string_view piece) {
+    const std::size_t count = std::min(piece.size(), line_.size() - used_);
+    std::copy_n(piece.begin(), count, line_.begin() + static_cast<std::ptrdiff_t>(used_));
+    used_ += count;
+    return *this;
+  }
+  // Blanks over the rest of the line.
+  void pad() { std::fill(line_.begin() + static_cast<std::ptrdiff_t>(used_), line_.end(), ' '); }
+
+ private:
+  std::span<char> line_;
+  std::size_t used_ = 0;
+};
+
+void append_connection(LineWriter& line, const Call& call) {
   if (call.speed_text == "0") {
     line += " on Locally";
   } else {
@@ -45,7 +65,7 @@ void append_connection(std::string& line, const Call& call) {
   }
 }
 
-void append_downloads(std::string& line, std::size_t count) {
+void append_downloads(LineWriter& line, std::size_t count) {
   line += " with";
   line += number_text(static_cast<float>(count));
   line += count == 1 ? " Download" : " Downloads";
@@ -122,9 +142,11 @@ bool parse_call(CallBlock& block, Call& call) {
   return true;
 }
 
-std::string report_line(const Call& call, RecorderMode mode) {
-  std::string line;
-  line.reserve(kReportWidth);
+namespace {
+
+// Written in place, so that a report costs no allocation.
+void write_report_line(const Call& call, RecorderMode mode, std::span<char, kReportWidth> out) {
+  LineWriter line(out);
   if (mode == RecorderMode::kAfterCall) {
     line += "Last ";
   }
@@ -132,7 +154,14 @@ std::string report_line(const Call& call, RecorderMode mode) {
   line += call.caller_name;
   append_connection(line, call);
   append_downloads(line, call.downloads.size());
-  line.resize(kReportWidth, ' ');  // padded with blanks or cut
+  line.pad();
+}
+
+}  // namespace
+
+std::string report_line(const Call& call, RecorderMode mode) {
+  std::string line(kReportWidth, ' ');
+  write_report_line(call, mode, std::span<char, kReportWidth>(line.data(), kReportWidth));
   return line;
 }
 
@@ -155,7 +184,9 @@ void write_download_list_line(Console& console, std::size_t number, std::string_
 }
 
 void print_call_report(Console& console, const Call& call, RecorderMode mode) {
-  console.write_line(report_line(call, mode));
+  std::array<char, kReportWidth> line;
+  write_report_line(call, mode, line);
+  console.write_line(std::string_view(line.data(), line.size()));
   if (mode == RecorderMode::kAfterCall) {
     console.write(std::string(1, kLineFeed));
     console.end_line();
