@@ -21,8 +21,13 @@ constexpr std::size_t kFlagFallbackColumn = 4;
 constexpr float kFastestSpeedClass = 16800;
 constexpr float kSpeedFiledAsFastest = 19200;
 
+// ASCII letters only, as upper_case and lower_case change them.
 char upper(char c) {
-  return upper_case(std::string_view(&c, 1)).front();
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 constexpr std::size_t kReportWidth = 78;
@@ -33,6 +38,16 @@ constexpr char kCursorUp = 30;
 // From column on (counted from 1); empty when the line ends before it.
 std::string_view from_column(std::string_view line, std::size_t column) {
   return line.substr(std::min(line.size(), column - 1));
+}
+
+// The name as the header line has it, before casing.
+std::optional<std::string_view> caller_name_as_logged(std::string_view header_line) {
+  const std::string_view from_name_column = from_column(header_line, kNameColumn);
+  const std::size_t end = from_name_column.find(" [");
+  if (end == std::string_view::npos) {
+    return std::nullopt;
+  }
+  return from_name_column.substr(0, end);
 }
 
 // Pieces put one after another on a line of fixed width; what goes past its end is cut.
@@ -84,27 +99,33 @@ MnpFlag MnpFlag::from_second_line(std::string_view line) {
 }
 
 std::optional<std::string> caller_name(std::string_view header_line) {
-  const std::string_view from_name_column = from_column(header_line, kNameColumn);
-  const std::size_t end = from_name_column.find(" [");
-  if (end == std::string_view::npos) {
+  const std::optional<std::string_view> name = caller_name_as_logged(header_line);
+  if (!name) {
     return std::nullopt;
   }
-  return name_casing(from_name_column.substr(0, end));
+  return name_casing(*name);
 }
 
 std::string name_casing(std::string_view name) {
-  if (name.empty()) {
-    return {};
+  std::string cased;
+  name_casing(name, cased);
+  return cased;
+}
+
+// Cased in place: the caller's string keeps its storage from call to call.
+void name_casing(std::string_view name, std::string& cased) {
+  cased.assign(name);
+  if (cased.empty()) {
+    return;
   }
-  std::string cased = lower_case(name);
-  cased.front() = name.front();  // the first character stays as the log has it
+  // The first character stays as the log has it.
+  std::transform(cased.begin() + 1, cased.end(), cased.begin() + 1, lower);
   const std::size_t blank = cased.find(' ');
   if (blank == std::string::npos) {
     cased.front() = upper(cased.front());
   } else if (blank + 1 < cased.size()) {
     cased[blank + 1] = upper(cased[blank + 1]);
   }
-  return cased;
 }
 
 float connect_speed(std::string_view header_line) {
@@ -130,11 +151,11 @@ bool parse_call(CallBlock& block, Call& call) {
   if (block.header_line.find('[') == std::string::npos) {
     return false;
   }
-  std::optional<std::string> name = caller_name(block.header_line);
+  const std::optional<std::string_view> name = caller_name_as_logged(block.header_line);
   if (!name) {
     return false;
   }
-  call.caller_name = std::move(*name);
+  name_casing(*name, call.caller_name);
   call.connect_speed = connect_speed(block.header_line);
   call.speed_text = speed_text(call.connect_speed);
   call.mnp_flag = MnpFlag::from_second_line(block.second_line);

@@ -49,6 +49,8 @@ std::optional<std::string> caller_name(std::string_view header_line);
 // Lower case after the first character, then a capital after the first blank (or
 // at the start when there is no blank): 'JOHN VAN DER BERG' gives 'John Van der berg'.
 std::string name_casing(std::string_view name);
+// The same into cased, whose storage is reused.
+void name_casing(std::string_view name, std::string& cased);
 float connect_speed(std::string_view header_line);
 // The number text without its sign position: 16800 gives '16800'.
 std::string speed_text(float connect_speed);
