@@ -13,31 +13,45 @@ bool is_download_line(std::string_view line) {
 }
 
 void CallBlockBuilder::start_block() {
-  line(1).clear();
-  line(2).clear();
+  line(1) = {};
+  line(2) = {};
   has_last_given_ = false;
   download_count_ = 0;
   block_.line_count = 0;
 }
 
 void CallBlockBuilder::add(std::string_view text) {
+  add_in_place(text);
+  keep_lines_given();
+}
+
+void CallBlockBuilder::add_in_place(std::string_view text) {
   // A line belongs to the block once an older one follows it; only the last
   // line given is still in doubt.
   if (has_last_given_) {
     accept_last_given();
   }
-  line(0).assign(text);
+  line(0) = text;
   has_last_given_ = true;
+}
+
+void CallBlockBuilder::keep_lines_given() {
+  for (std::size_t index = 0; index < lines_.size(); ++index) {
+    if (lines_[index].data() != kept_[index].data()) {
+      kept_[index].assign(lines_[index]);
+      lines_[index] = kept_[index];
+    }
+  }
 }
 
 void CallBlockBuilder::accept_last_given() {
   ++block_.line_count;
-  const std::string& accepted = line(0);
+  const std::string_view accepted = line(0);
   if (is_download_line(accepted) && download_count_ < kMaxDownloads) {
     if (download_count_ < block_.downloads.size()) {
       block_.downloads[download_count_].assign(accepted);
     } else {
-      block_.downloads.push_back(accepted);
+      block_.downloads.emplace_back(accepted);
     }
     ++download_count_;
   }
@@ -66,7 +80,10 @@ Status read_call_block(ReverseLineReader& log, CallBlockBuilder& builder) {
       return line.error();
     }
     separator_read = is_separator_line(*line);
-    builder.add(*line);
+    builder.add_in_place(*line);
+    if (!log.next_line_in_hand()) {
+      builder.keep_lines_given();
+    }
   }
   return ok_status();
 }

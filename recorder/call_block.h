@@ -42,7 +42,14 @@ class CallBlockBuilder {
  public:
   // Forgets the lines given so far; the next line given is the newest of a block.
   void start_block();
+  // Gives a line, copied.
   void add(std::string_view text);
+  // Gives a line that the caller keeps in place until the next keep_lines_given,
+  // start_block or finish; most lines are passed over, and those are never copied.
+  void add_in_place(std::string_view text);
+  // Copies the lines given in place that the builder still looks at, before their
+  // storage changes.
+  void keep_lines_given();
   // The block of the lines given since the start; it may be changed, and is
   // overwritten when the next block is finished.
   CallBlock& finish_block();
@@ -50,11 +57,14 @@ class CallBlockBuilder {
 
  private:
   void accept_last_given();
-  std::string& line(std::size_t age) { return lines_[(last_given_ + age) % lines_.size()]; }
+  std::size_t slot(std::size_t age) const { return (last_given_ + age) % lines_.size(); }
+  std::string_view& line(std::size_t age) { return lines_[slot(age)]; }
 
   // The last line given (age 0, still in doubt), the header line (1) and the second
-  // line (2). Accepting a line turns the ring, so no line is copied or swapped.
-  std::array<std::string, 3> lines_;
+  // line (2). Accepting a line turns the ring, so no line is copied or swapped. Each
+  // views the caller's storage or the kept copy in its slot.
+  std::array<std::string_view, 3> lines_;
+  std::array<std::string, 3> kept_;
   std::size_t last_given_ = 0;
   bool has_last_given_ = false;
   // Download lines taken so far; block_.downloads may hold more strings, whose

@@ -46,6 +46,28 @@ TEST(CallBlockBuilder, DropsTheLastLineGivenAndKeepsHeaderAndSecondLine) {
   EXPECT_EQ(block.downloads, (std::vector<std::string>{download(2), download(1)}));
 }
 
+// Lines given in place are read from the caller's storage until they are kept.
+TEST(CallBlockBuilder, LinesGivenInPlaceSurviveTheirStorageOnceKept) {
+  const std::vector<std::string> lines = {download(2), download(1), kSecond, kHeader, kSeparator};
+  for (std::size_t keep_after = 0; keep_after < lines.size(); ++keep_after) {
+    std::vector<std::string> storage = lines;
+    CallBlockBuilder builder;
+    for (std::size_t i = 0; i < storage.size(); ++i) {
+      builder.add_in_place(storage[i]);
+      if (i == keep_after) {
+        builder.keep_lines_given();
+        for (std::size_t j = 0; j <= i; ++j) {
+          storage[j].assign(storage[j].size(), '?');
+        }
+      }
+    }
+    const CallBlock block = std::move(builder).finish();
+    EXPECT_EQ(block.header_line, kHeader) << keep_after;
+    EXPECT_EQ(block.second_line, kSecond) << keep_after;
+    EXPECT_EQ(block.downloads, (std::vector<std::string>{download(2), download(1)})) << keep_after;
+  }
+}
+
 TEST(CallBlockBuilder, ShortBlocksReadEmptySlots) {
   const CallBlock separator_only = build({kSeparator});
   EXPECT_EQ(separator_only.line_count, 0u);

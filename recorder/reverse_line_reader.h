@@ -31,6 +31,10 @@ class ReverseLineReader {
   // line looked at and passed over is never copied.
   Result<std::string_view> read_previous_line_view();
 
+  // True when the next read neither fetches from the file nor fills storage of its
+  // own, so every view handed out since the last fetch stays valid through it.
+  bool next_line_in_hand() const;
+
   // Bytes not yet examined; 0 once the start of the log is reached.
   std::uint64_t read_position() const { return position_; }
 

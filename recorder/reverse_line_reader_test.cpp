@@ -118,6 +118,39 @@ TEST(ReverseLineReader, OverLongFirstLineOfTheLogIsCutToo) {
   EXPECT_EQ(lines[1].text, std::string(kMaxTextLength, 'z'));
 }
 
+// A view is kept across the next read exactly when the reader says that read stays in
+// hand; across block boundaries, a long line and the start of the log.
+TEST(ReverseLineReader, ViewsStayValidThroughAReadInHand) {
+  std::string log = "FIRST\r\n" + std::string(kLogBlockSize + 9, 'w') + "\r\n";
+  for (int n = 0; log.size() < 3 * kLogBlockSize; ++n) {
+    log += std::to_string(n) + " line\r\n";
+  }
+  testing::TempDir home;
+  home.write("Activity.001", log);
+  Result<ReverseLineReader> reader = ReverseLineReader::open(home.file("Activity.001"));
+  ASSERT_TRUE(reader.ok());
+  EXPECT_FALSE(reader->next_line_in_hand());
+  int kept = 0;
+  int not_kept = 0;
+  std::string_view previous;
+  std::string previous_copy;
+  bool previous_in_hand = false;
+  while (reader->read_position() > 0) {
+    Result<std::string_view> view = reader->read_previous_line_view();
+    ASSERT_TRUE(view.ok());
+    if (previous_in_hand) {
+      ASSERT_EQ(previous, previous_copy) << reader->read_position();
+    }
+    previous = *view;
+    previous_copy = std::string(*view);
+    previous_in_hand = reader->next_line_in_hand();
+    (previous_in_hand ? kept : not_kept) += 1;
+  }
+  EXPECT_GT(kept, 1000);
+  EXPECT_GE(not_kept, 2);
+  EXPECT_TRUE(reader->next_line_in_hand());
+}
+
 // The hook runs before every fetch from the file, so a caller can act during a long
 // line; its failure ends the read.
 TEST(ReverseLineReader, HookRunsBeforeEachFetchAndItsFailureEndsTheRead) {
