@@ -52,6 +52,9 @@ Result<std::string> ReverseLineReader::read_previous_line() {
 }
 
 Result<std::string_view> ReverseLineReader::read_previous_line_view() {
+  if (std::optional<std::string_view> line = take_line_in_hand()) {
+    return *line;
+  }
   const std::uint64_t end = position_;
   Result<bool> found_line_end = skip_back_to_line_end();
   if (!found_line_end) {
@@ -77,6 +80,29 @@ bool ReverseLineReader::next_line_in_hand() const {
   const bool line_end_in_hand =
       !line_ends_.empty() && line_ends_.front() < position_ - buffer_start_;
   return line_end_in_hand || buffer_start_ == 0;
+}
+
+// Most lines end in the block in hand: they are taken without a fetch or an error
+// to report, the same as skip_back_to_line_end and line_text would take them.
+std::optional<std::string_view> ReverseLineReader::take_line_in_hand() {
+  if (position_ == 0 || position_ - 1 < buffer_start_ || position_ > buffer_end()) {
+    return std::nullopt;
+  }
+  const std::uint64_t examined_from = position_ - buffer_start_;
+  while (!line_ends_.empty() && line_ends_.back() >= examined_from) {
+    line_ends_.pop_back();
+  }
+  if (line_ends_.empty()) {
+    return std::nullopt;
+  }
+  const std::uint64_t end = position_;
+  position_ = buffer_start_ + line_ends_.back();
+  line_ends_.pop_back();
+  // Past the CR and the LF of a CR LF; the line lies in the block, which reaches end.
+  const std::uint64_t begin = std::min(position_ + 2, end);
+  const auto length =
+      static_cast<std::size_t>(std::min<std::uint64_t>(end - begin, kMaxTextLength));
+  return std::string_view(buffer_.data() + (begin - buffer_start_), length);
 }
 
 Result<bool> ReverseLineReader::skip_back_to_line_end() {

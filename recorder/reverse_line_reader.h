@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,9 @@ class ReverseLineReader {
  private:
   ReverseLineReader(File file, std::uint64_t length) : file_(std::move(file)), position_(length) {}
 
+  // The line in front of the read position when its CR is in the block in hand, the
+  // read position moved to that CR; nullopt, the read position unmoved, when it is not.
+  std::optional<std::string_view> take_line_in_hand();
   // Moves the read position back to the CR in front of it, if any, without
   // keeping what it passes over. True when a CR was found.
   Result<bool> skip_back_to_line_end();
