@@ -1,5 +1,6 @@
 #include "call_block.h"
 
+#include <optional>
 #include <utility>
 
 namespace fm {
@@ -71,19 +72,23 @@ CallBlock CallBlockBuilder::finish() && {
   return std::move(finish_block());
 }
 
+// Lines in hand are given in place; before a read that needs the file, the lines
+// the builder still looks at are copied out of the block.
 Status read_call_block(ReverseLineReader& log, CallBlockBuilder& builder) {
   builder.start_block();
   bool separator_read = false;
   while (!separator_read && log.read_position() > 0) {
-    Result<std::string_view> line = log.read_previous_line_view();
+    std::optional<std::string_view> line = log.take_line_in_hand();
     if (!line) {
-      return line.error();
+      builder.keep_lines_given();
+      Result<std::string_view> read = log.read_previous_line_view();
+      if (!read) {
+        return read.error();
+      }
+      line = *read;
     }
     separator_read = is_separator_line(*line);
     builder.add_in_place(*line);
-    if (!log.next_line_in_hand()) {
-      builder.keep_lines_given();
-    }
   }
   return ok_status();
 }

@@ -68,20 +68,6 @@ Result<std::string_view> ReverseLineReader::read_previous_line_view() {
   return line_text(begin, end);
 }
 
-// Mirrors skip_back_to_line_end: a CR in hand below the read position, or the block
-// in hand reaching the start of the log, means no fetch; the line then lies in the block.
-bool ReverseLineReader::next_line_in_hand() const {
-  if (position_ == 0) {
-    return true;
-  }
-  if (position_ - 1 < buffer_start_ || position_ > buffer_end()) {
-    return false;
-  }
-  const bool line_end_in_hand =
-      !line_ends_.empty() && line_ends_.front() < position_ - buffer_start_;
-  return line_end_in_hand || buffer_start_ == 0;
-}
-
 // Most lines end in the block in hand: they are taken without a fetch or an error
 // to report, the same as skip_back_to_line_end and line_text would take them.
 std::optional<std::string_view> ReverseLineReader::take_line_in_hand() {

@@ -32,9 +32,10 @@ class ReverseLineReader {
   // line looked at and passed over is never copied.
   Result<std::string_view> read_previous_line_view();
 
-  // True when the next read neither fetches from the file nor fills storage of its
-  // own, so every view handed out since the last fetch stays valid through it.
-  bool next_line_in_hand() const;
+  // The same line when its CR is in the block in hand: taken with no fetch, so every
+  // view handed out since the last fetch stays valid. nullopt, the read position
+  // unmoved, when the read needs the file.
+  std::optional<std::string_view> take_line_in_hand();
 
   // Bytes not yet examined; 0 once the start of the log is reached.
   std::uint64_t read_position() const { return position_; }
@@ -50,9 +51,6 @@ class ReverseLineReader {
  private:
   ReverseLineReader(File file, std::uint64_t length) : file_(std::move(file)), position_(length) {}
 
-  // The line in front of the read position when its CR is in the block in hand, the
-  // read position moved to that CR; nullopt, the read position unmoved, when it is not.
-  std::optional<std::string_view> take_line_in_hand();
   // Moves the read position back to the CR in front of it, if any, without
   // keeping what it passes over. True when a CR was found.
   Result<bool> skip_back_to_line_end();

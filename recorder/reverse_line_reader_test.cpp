@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,37 +119,42 @@ TEST(ReverseLineReader, OverLongFirstLineOfTheLogIsCutToo) {
   EXPECT_EQ(lines[1].text, std::string(kMaxTextLength, 'z'));
 }
 
-// A view is kept across the next read exactly when the reader says that read stays in
-// hand; across block boundaries, a long line and the start of the log.
-TEST(ReverseLineReader, ViewsStayValidThroughAReadInHand) {
+// Lines taken in hand leave every earlier view of the block valid, and come out as the
+// reads give them; across block boundaries, a long line and the start of the log.
+TEST(ReverseLineReader, LinesTakenInHandKeepEarlierViewsValid) {
   std::string log = "FIRST\r\n" + std::string(kLogBlockSize + 9, 'w') + "\r\n";
   for (int n = 0; log.size() < 3 * kLogBlockSize; ++n) {
     log += std::to_string(n) + " line\r\n";
   }
+  std::vector<LineRead> expected = read_all_lines(log);
   testing::TempDir home;
   home.write("Activity.001", log);
   Result<ReverseLineReader> reader = ReverseLineReader::open(home.file("Activity.001"));
   ASSERT_TRUE(reader.ok());
-  EXPECT_FALSE(reader->next_line_in_hand());
-  int kept = 0;
-  int not_kept = 0;
+  std::vector<LineRead> lines;
   std::string_view previous;
   std::string previous_copy;
-  bool previous_in_hand = false;
+  int fetched = 0;
   while (reader->read_position() > 0) {
-    Result<std::string_view> view = reader->read_previous_line_view();
-    ASSERT_TRUE(view.ok());
-    if (previous_in_hand) {
+    std::optional<std::string_view> line = reader->take_line_in_hand();
+    if (line) {
       ASSERT_EQ(previous, previous_copy) << reader->read_position();
+    } else {
+      const std::uint64_t before = reader->read_position();
+      ASSERT_TRUE(reader->take_line_in_hand() == std::nullopt);
+      ASSERT_EQ(reader->read_position(), before);
+      Result<std::string_view> read = reader->read_previous_line_view();
+      ASSERT_TRUE(read.ok());
+      line = *read;
+      ++fetched;
     }
-    previous = *view;
-    previous_copy = std::string(*view);
-    previous_in_hand = reader->next_line_in_hand();
-    (previous_in_hand ? kept : not_kept) += 1;
+    previous = *line;
+    previous_copy = std::string(*line);
+    lines.push_back({previous_copy, reader->read_position()});
   }
-  EXPECT_GT(kept, 1000);
-  EXPECT_GE(not_kept, 2);
-  EXPECT_TRUE(reader->next_line_in_hand());
+  EXPECT_EQ(lines, expected);
+  EXPECT_GE(fetched, 3);
+  EXPECT_EQ(reader->take_line_in_hand(), std::nullopt);
 }
 
 // The hook runs before every fetch from the file, so a caller can act during a long
