@@ -199,9 +199,22 @@ std::string list_number(std::size_t number) {
   return text;
 }
 
+// From column 1, a text that fits after the number is never moved to a new row, so
+// number and text go to the screen as one piece.
 void write_download_list_line(Console& console, std::size_t number, std::string_view download) {
-  console.write_unfitted(list_number(number));
-  console.write_line(from_column(download, kListTextColumn));
+  const std::string number_text = list_number(number);
+  const std::string_view text = from_column(download, kListTextColumn);
+  const auto columns = static_cast<std::size_t>(kScreenColumns);
+  if (console.column() != 1 || number_text.size() + text.size() > columns) {
+    console.write_unfitted(number_text);
+    console.write_line(text);
+    return;
+  }
+  std::array<char, kScreenColumns> line;
+  const auto text_start = std::copy(number_text.begin(), number_text.end(), line.begin());
+  const auto line_end = std::copy(text.begin(), text.end(), text_start);
+  console.write_line(
+      std::string_view(line.data(), static_cast<std::size_t>(line_end - line.begin())));
 }
 
 void print_call_report(Console& console, const Call& call, RecorderMode mode) {

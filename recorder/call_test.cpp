@@ -193,12 +193,18 @@ TEST(DownloadListLine, NumbersAndTextFromColumn13) {
   write_download_list_line(console, 100, "123456789012X");
   // Text that does not fit after the number starts on a row of its own.
   write_download_list_line(console, 1, "123456789012" + std::string(78, 'w'));
+  // Text that just fits fills the row, which wraps before the line ends.
+  write_download_list_line(console, 2, "123456789012" + std::string(77, 'f'));
+  write_download_list_line(console, 3, "123456789012x");
   const Screen& screen = console.screen();
   EXPECT_EQ(screen.row_text(1), " 7)TEXT");
   EXPECT_EQ(screen.row_text(2), "12)");
   EXPECT_EQ(screen.row_text(3), "%100)X");
   EXPECT_EQ(screen.row_text(4), " 1)");
   EXPECT_EQ(screen.row_text(5), std::string(78, 'w'));
+  EXPECT_EQ(screen.row_text(6), " 2)" + std::string(77, 'f'));
+  EXPECT_EQ(screen.row_text(7), "");
+  EXPECT_EQ(screen.row_text(8), " 3)x");
 }
 
 TEST(ListNumber, IsThePictureFormatOfTheNumber) {
