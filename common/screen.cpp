@@ -65,9 +65,10 @@ void Screen::put(unsigned char code) {
   }
 }
 
+// A code that acts is put alone; a run of cursor-up codes is never searched for text.
 void Screen::put_text(std::string_view text) {
   while (!text.empty()) {
-    std::size_t shown = show_run(text);
+    std::size_t shown = acted_on(static_cast<unsigned char>(text.front())) ? 0 : show_run(text);
     if (shown == 0) {
       put(static_cast<unsigned char>(text.front()));
       shown = 1;
