@@ -133,7 +133,8 @@ void Screen::show(unsigned char code) {
 }
 
 std::size_t Screen::show_run(std::string_view text) {
-  const auto room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
+  const int columns_left = kScreenColumns - column_ + 1;
+  const auto room = static_cast<std::size_t>(columns_left);
   const std::string_view run = text.substr(0, room);
   const std::size_t length = shown_length(run);
   if (length == 0) {
