@@ -113,7 +113,9 @@ TEST_F(LeaderboardFileTest, CreateWritesSixtyBlankRecords) {
   const std::string bytes = dir_.read("FASTMOVE.DAT");
   ASSERT_EQ(bytes.size(), kFileLength);
   for (int record = 0; record < kRecordCount; ++record) {
-    EXPECT_EQ(bytes.substr(record * 57, 57), std::string(55, ' ') + "\r\n") << record + 1;
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(record) * 57, 57),
+              std::string(55, ' ') + "\r\n")
+        << record + 1;
   }
 }
 
@@ -139,7 +141,7 @@ TEST_F(LeaderboardFileTest, WritingAClassTouchesOnlyItsRecords) {
   ASSERT_TRUE(file.write_class(SpeedClass(4), sample_class()).ok());
   ASSERT_TRUE(file.close().ok());
   std::string expected = before;
-  expected.replace(3 * 570, 570, class_bytes(sample_class()));
+  expected.replace(std::size_t{3} * 570, 570, class_bytes(sample_class()));
   EXPECT_EQ(dir_.read("FASTMOVE.DAT"), expected);
 }
 

@@ -173,7 +173,7 @@ TEST(Screen, PutTextActsAsPutCharacterByCharacter) {
       row_full + row_full + "y",
       "bell\a, line\nfeed, up\x1e\x1e and \xFE\x01",
       "\n\n\x1e\a",
-      std::string(3 * kScreenRows, '\n') + "scrolled " + row_full,
+      std::string(std::size_t{3} * kScreenRows, '\n') + "scrolled " + row_full,
   };
   for (const std::string& text : texts) {
     RecordingListener one_by_one_events;

@@ -60,7 +60,8 @@ Launch launch_of(std::vector<std::string> arguments, std::optional<std::string> 
     _exit(127);
   }
   if (launch.file_size_limit) {
-    signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of killing the process
+    static_cast<void>(
+        signal(SIGXFSZ, SIG_IGN));  // the write fails with EFBIG instead of killing the process
     const rlimit limit{*launch.file_size_limit, *launch.file_size_limit};
     setrlimit(RLIMIT_FSIZE, &limit);
   }

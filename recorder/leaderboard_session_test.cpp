@@ -97,7 +97,7 @@ TEST(LeaderboardSession, ClassesNotMergedAreNeverWritten) {
   ASSERT_TRUE(session.end().ok());
 
   std::string expected = odd;
-  expected.replace(57 * 50, 57, sample_entry().text + "\r\n");
+  expected.replace(std::size_t{57} * 50, 57, sample_entry().text + "\r\n");
   EXPECT_EQ(home.read("FASTMOVE.DAT"), expected);
 }
 

@@ -27,7 +27,7 @@ namespace fm::testing {
 namespace {
 
 constexpr std::size_t kMaxLine = 32767;
-constexpr long kPeakMemoryLimitKib = 64 * 1024;
+constexpr long kPeakMemoryLimitKib = 64L * 1024;
 constexpr const char* kConfig = "MNPEXTRA=30\r\n";
 
 // Pieces of real log lines, put into well-formed logs at random places.
@@ -80,7 +80,7 @@ struct RandomLog {
 std::vector<RandomLog> random_logs() {
   std::vector<RandomLog> logs;
   for (std::uint32_t seed = 1; seed <= 6; ++seed) {
-    logs.push_back({"random bytes", random_bytes(seed, 1000 * seed * seed)});
+    logs.push_back({"random bytes", random_bytes(seed, std::size_t{1000} * seed * seed)});
     logs.push_back({"damaged calls", damaged_log(seed, 10 * static_cast<int>(seed), 40)});
   }
   return logs;
@@ -137,7 +137,7 @@ TEST_F(BadInput, RandomConfigurationsEndNormally) {
   TempDir bulletin_dir;
   for (std::uint32_t seed = 1; seed <= 4; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    std::string config = random_bytes(seed, 500 * seed);
+    std::string config = random_bytes(seed, std::size_t{500} * seed);
     // The bulletin goes where the test says: the last OUTPUT line decides, and no
     // code 26 may end the file before it.
     std::erase(config, '\x1a');

@@ -90,7 +90,7 @@ struct ExecImage {
   }
   if (launch.file_size_limit) {
     // Ignored, SIGXFSZ stays ignored across exec: the write fails with EFBIG instead.
-    ::signal(SIGXFSZ, SIG_IGN);
+    static_cast<void>(::signal(SIGXFSZ, SIG_IGN));
     const rlimit limit{*launch.file_size_limit, *launch.file_size_limit};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
       ::_exit(kSetupFailed);
