@@ -9,7 +9,12 @@
 namespace fm {
 namespace {
 
-using namespace entry_field;
+using entry_field::kCallerColumn;
+using entry_field::kCallerWidth;
+using entry_field::kFlagColumn;
+using entry_field::kProtocolColumn;
+using entry_field::kProtocolWidth;
+using entry_field::kSpeedWidth;
 constexpr std::size_t kRateLabelWidth = 9;
 constexpr double kSpeedPerRate = 10;
 constexpr double kPercent = 100;
