@@ -30,11 +30,6 @@ std::uint64_t has_byte_above_ascii(std::uint64_t word) {
   return (((word & kLowSevenBits) + kOnes) | word) & kHighBits;
 }
 
-bool is_printable(char code) {
-  const auto byte = static_cast<unsigned char>(code);
-  return byte >= kFirstShown && byte <= kLastAscii;
-}
-
 bool shows_blank(char code) {
   return code == ' ' || code == '\0';
 }
@@ -53,20 +48,25 @@ std::size_t find_control_code(std::string_view text) {
   return begin;
 }
 
-bool is_printable_ascii(std::string_view text) {
+ControlCodeScan scan_to_control_code(std::string_view text) {
   std::size_t begin = 0;
+  std::uint64_t above_ascii = 0;
   for (; begin + kWord <= text.size(); begin += kWord) {
     const std::uint64_t word = load_word(text.data() + begin);
-    if ((has_byte_below(word, kFirstShown) | has_byte_above_ascii(word)) != 0) {
-      return false;
+    if (has_byte_below(word, kFirstShown) != 0) {
+      break;
     }
+    above_ascii |= has_byte_above_ascii(word);
   }
+  bool printable = above_ascii == 0;
   for (; begin < text.size(); ++begin) {
-    if (!is_printable(text[begin])) {
-      return false;
+    const auto byte = static_cast<unsigned char>(text[begin]);
+    if (byte < kFirstShown) {
+      break;
     }
+    printable = printable && byte <= kLastAscii;
   }
-  return true;
+  return ControlCodeScan{begin, printable};
 }
 
 std::size_t length_without_trailing_blanks(std::string_view text) {

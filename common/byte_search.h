@@ -11,8 +11,13 @@ namespace fm {
 // Index of the first byte with a code below 32 (a control code); text.size() when none.
 std::size_t find_control_code(std::string_view text);
 
-// Whether every byte of text is printable ASCII, 32 to 126.
-bool is_printable_ascii(std::string_view text);
+// How text begins: where its first control code is (text.size() when none), and
+// whether every byte before it is printable ASCII. One pass finds both.
+struct ControlCodeScan {
+  std::size_t control_code = 0;
+  bool printable_ascii_before = true;
+};
+ControlCodeScan scan_to_control_code(std::string_view text);
 
 // The length of text without its trailing bytes that are blank or code 0.
 std::size_t length_without_trailing_blanks(std::string_view text);

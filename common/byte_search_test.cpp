@@ -25,19 +25,34 @@ TEST(FindControlCode, FindsTheFirstCodeBelow32AtAnyOffset) {
   EXPECT_EQ(find_control_code(" !~\x7f\xff"), 5U);
 }
 
-TEST(IsPrintableAscii, OneByteOutsideAnywhereIsEnough) {
+TEST(ScanToControlCode, StopsAtAControlCodeAndJudgesOnlyTheBytesBefore) {
   for (std::size_t length = 0; length <= 20; ++length) {
     const std::string printable(length, '~');
-    EXPECT_TRUE(is_printable_ascii(printable)) << length;
+    const ControlCodeScan whole = scan_to_control_code(printable);
+    EXPECT_EQ(whole.control_code, length);
+    EXPECT_TRUE(whole.printable_ascii_before) << length;
     for (std::size_t at = 0; at < length; ++at) {
-      for (char outside : {'\x1f', '\x7f', '\x80', '\xff', '\0'}) {
+      for (char above : {'\x7f', '\x80', '\xff'}) {
         std::string text = printable;
-        text[at] = outside;
-        EXPECT_FALSE(is_printable_ascii(text)) << length << " " << at;
+        text[at] = above;
+        const ControlCodeScan scan = scan_to_control_code(text);
+        EXPECT_EQ(scan.control_code, length) << length << " " << at;
+        EXPECT_FALSE(scan.printable_ascii_before) << length << " " << at;
+      }
+      for (char control : {'\x1f', '\0'}) {
+        std::string text = printable;
+        text[at] = control;
+        if (at + 1 < length) {
+          text[at + 1] = '\x80';  // after the control code: not judged
+        }
+        const ControlCodeScan scan = scan_to_control_code(text);
+        EXPECT_EQ(scan.control_code, at) << length << " " << at;
+        EXPECT_TRUE(scan.printable_ascii_before) << length << " " << at;
       }
     }
   }
-  EXPECT_TRUE(is_printable_ascii(" !09AZaz}~ !09AZaz}~"));
+  EXPECT_FALSE(scan_to_control_code("abcdefg\x80\x01").printable_ascii_before);
+  EXPECT_TRUE(scan_to_control_code(" !09AZaz}~ !09AZaz}~").printable_ascii_before);
 }
 
 TEST(LengthWithoutTrailingBlanks, CutsBlanksAndCodeZeroFromTheEnd) {

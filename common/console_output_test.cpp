@@ -261,6 +261,14 @@ TEST(PlainOutput, NoEscapeSequenceOrBell) {
   EXPECT_EQ(p.finished(), "a←\n");
 }
 
+std::string repeated(std::string_view text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) {
+    all += text;
+  }
+  return all;
+}
+
 TEST(PlainOutput, GlyphsAsUtf8OrRawAndTrailingBlanksCut) {
   struct Case {
     const char* name;
@@ -272,6 +280,13 @@ TEST(PlainOutput, GlyphsAsUtf8OrRawAndTrailingBlanksCut) {
       {"box and block glyphs", false, "\xFE \xC4\xC4\xDF", "■ ──▀\n"},
       {"code 0 is a blank", false, std::string("a\0b\0 ", 5), "a b\n"},
       {"raw in a cp437 locale", true, "\xFE\xC4\xDF  ", "\xFE\xC4\xDF\n"},
+      {"a shown control code among text", false,
+       "a\x01"
+       "b",
+       "a☺b\n"},
+      {"a glyph put over plain text", false, "plain\n\x1e\xC4", "─lain\n"},
+      {"a glyph on a row that scrolled round", false, repeated("x\n", 26) + "y\xFE",
+       repeated("x\n", 26) + "y■\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

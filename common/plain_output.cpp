@@ -71,7 +71,7 @@ class PlainOutput final : public ConsoleOutput {
  private:
   void write_row(const ScreenRow& row) {
     const std::string_view codes = shown_codes(row);
-    if (is_printable_ascii(codes)) {
+    if (row.only_printable_ascii()) {
       buffer_.append(codes);
       buffer_.append('\n');
       return;

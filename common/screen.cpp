@@ -13,19 +13,27 @@ constexpr unsigned char kBell = 7;
 constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kCursorUp = 30;
 constexpr unsigned char kBlank = ' ';
+constexpr unsigned char kDelete = 127;
 
 // The codes that act are all below the blank, so most text is passed by one test.
 bool acted_on(unsigned char code) {
   return code < kBlank && (code == kBell || code == kLineFeed || code == kCursorUp);
 }
 
-// The characters from the start of run that are shown rather than acted on.
-std::size_t shown_length(std::string_view run) {
-  std::size_t length = find_control_code(run);
+bool is_printable_ascii(unsigned char code) {
+  return code >= kBlank && code < kDelete;
+}
+
+// The characters from the start of run that are shown rather than acted on, and
+// whether they are all printable ASCII.
+ControlCodeScan shown_part(std::string_view run) {
+  ControlCodeScan scan = scan_to_control_code(run);
+  std::size_t& length = scan.control_code;
   while (length < run.size() && !acted_on(static_cast<unsigned char>(run[length]))) {
+    scan.printable_ascii_before = false;  // a control code that is shown
     length += 1 + find_control_code(run.substr(length + 1));
   }
-  return length;
+  return scan;
 }
 
 }  // namespace
@@ -121,7 +129,7 @@ std::string Screen::row_text(int row) const {
 void Screen::show(unsigned char code) {
   const char shown = static_cast<char>(code);
   row_to_change(row_).put(static_cast<std::size_t>(column_ - 1), std::string_view(&shown, 1),
-                          colour_);
+                          colour_, is_printable_ascii(code));
   if (listener_) {
     listener_->character_written(code, colour_);
   }
@@ -136,12 +144,14 @@ std::size_t Screen::show_run(std::string_view text) {
   const int columns_left = kScreenColumns - column_ + 1;
   const auto room = static_cast<std::size_t>(columns_left);
   const std::string_view run = text.substr(0, room);
-  const std::size_t length = shown_length(run);
+  const ControlCodeScan shown = shown_part(run);
+  const std::size_t length = shown.control_code;
   if (length == 0) {
     return 0;
   }
   const Colour colour = colour_;
-  row_to_change(row_).put(static_cast<std::size_t>(column_ - 1), run.substr(0, length), colour);
+  row_to_change(row_).put(static_cast<std::size_t>(column_ - 1), run.substr(0, length), colour,
+                          shown.printable_ascii_before);
   if (listener_) {
     listener_->text_written(run.substr(0, length), colour);
   }

@@ -49,17 +49,25 @@ class ScreenRow {
   // The cell in column index + 1.
   Cell operator[](std::size_t index) const;
   std::string_view codes() const { return std::string_view(codes_.data(), codes_.size()); }
+  // True when every code put since the row was blanked was printable ASCII (32-126),
+  // so the row needs no translation to be shown.
+  bool only_printable_ascii() const { return only_printable_ascii_; }
 
-  // Puts codes from column index + 1 on, all in colour; the caller keeps them on the row.
-  void put(std::size_t index, std::string_view codes, Colour colour);
+  // Puts codes from column index + 1 on, all in colour; the caller keeps them on the
+  // row and tells whether they are all printable ASCII.
+  void put(std::size_t index, std::string_view codes, Colour colour, bool printable_ascii);
   void blank(Colour colour);
 
-  friend bool operator==(const ScreenRow&, const ScreenRow&) = default;
+  // Rows are equal when they show the same; how they came to be does not count.
+  friend bool operator==(const ScreenRow& a, const ScreenRow& b) {
+    return a.codes_ == b.codes_ && a.colours_ == b.colours_;
+  }
 
  private:
   std::array<char, kScreenColumns> codes_{};
-  std::array<std::uint8_t, kScreenColumns> foregrounds_{};
-  std::array<std::uint8_t, kScreenColumns> backgrounds_{};
+  // Foreground in the low four bits, background in the high four: one fill a run.
+  std::array<std::uint8_t, kScreenColumns> colours_{};
+  bool only_printable_ascii_ = true;
 };
 
 // Told of every change of the screen, in order; a renderer turns these into bytes.

@@ -3,28 +3,42 @@
 #include "screen.h"
 
 namespace fm {
+namespace {
+
+constexpr unsigned kBackgroundShift = 4;
+constexpr std::uint8_t kLowNibble = 0x0F;
+
+std::uint8_t packed(Colour colour) {
+  return static_cast<std::uint8_t>((colour.foreground & kLowNibble) |
+                                   ((colour.background & kLowNibble) << kBackgroundShift));
+}
+
+Colour unpacked(std::uint8_t colour) {
+  return Colour{static_cast<std::uint8_t>(colour & kLowNibble),
+                static_cast<std::uint8_t>(colour >> kBackgroundShift)};
+}
+
+}  // namespace
 
 ScreenRow::ScreenRow(Colour colour) {
   blank(colour);
 }
 
 Cell ScreenRow::operator[](std::size_t index) const {
-  return Cell{static_cast<unsigned char>(codes_[index]),
-              {foregrounds_[index], backgrounds_[index]}};
+  return Cell{static_cast<unsigned char>(codes_[index]), unpacked(colours_[index])};
 }
 
-void ScreenRow::put(std::size_t index, std::string_view codes, Colour colour) {
+void ScreenRow::put(std::size_t index, std::string_view codes, Colour colour,
+                    bool printable_ascii) {
   std::copy(codes.begin(), codes.end(), codes_.begin() + static_cast<std::ptrdiff_t>(index));
-  std::fill_n(foregrounds_.begin() + static_cast<std::ptrdiff_t>(index), codes.size(),
-              colour.foreground);
-  std::fill_n(backgrounds_.begin() + static_cast<std::ptrdiff_t>(index), codes.size(),
-              colour.background);
+  std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(index), codes.size(), packed(colour));
+  only_printable_ascii_ = only_printable_ascii_ && printable_ascii;
 }
 
 void ScreenRow::blank(Colour colour) {
   codes_.fill(' ');
-  foregrounds_.fill(colour.foreground);
-  backgrounds_.fill(colour.background);
+  colours_.fill(packed(colour));
+  only_printable_ascii_ = true;
 }
 
 }  // namespace fm
