@@ -1,6 +1,7 @@
 #include "text_ops.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace fm {
 
@@ -41,8 +42,29 @@ std::string middle_part(std::string_view s, std::size_t p, std::size_t n) {
   return std::string(s.substr(start, n));
 }
 
-// The first character is found with the library's byte search and the rest compared
-// in place: the texts searched are short, and a call per candidate would cost more.
+namespace {
+
+// The needle character whose occurrences are tried: the last one that is not a
+// blank, as blanks are by far the commonest bytes of a log line.
+std::size_t anchor_index(std::string_view t) {
+  const std::size_t last_non_blank = t.find_last_not_of(kBlank);
+  return last_non_blank == std::string_view::npos ? t.size() - 1 : last_non_blank;
+}
+
+bool matches_at(const char* at, std::string_view t) {
+  for (const char c : t) {
+    if (*at++ != c) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// The anchor character is found with the library's byte search and the whole
+// needle compared in place: the texts searched are short, and a call per candidate
+// would cost more. Anchors are tried from the left, so the first occurrence wins.
 std::size_t search_position(std::string_view s, std::string_view t) {
   if (s.empty() || t.size() > s.size()) {
     return 0;
@@ -50,15 +72,17 @@ std::size_t search_position(std::string_view s, std::string_view t) {
   if (t.empty()) {
     return 1;
   }
-  const std::size_t last_start = s.size() - t.size();
-  for (std::size_t at = s.find(t.front()); at != std::string_view::npos && at <= last_start;
-       at = s.find(t.front(), at + 1)) {
-    std::size_t matched = 1;
-    while (matched < t.size() && s[at + matched] == t[matched]) {
-      ++matched;
+  const std::size_t anchor = anchor_index(t);
+  const char* const begin = s.data();
+  const char* const last_anchor = begin + (s.size() - t.size()) + anchor;
+  for (const char* at = begin + anchor; at <= last_anchor; ++at) {
+    const auto count = static_cast<std::size_t>(last_anchor - at) + 1;
+    at = static_cast<const char*>(std::memchr(at, t[anchor], count));
+    if (at == nullptr) {
+      return 0;
     }
-    if (matched == t.size()) {
-      return at + 1;
+    if (matches_at(at - anchor, t)) {
+      return static_cast<std::size_t>(at - anchor - begin) + 1;
     }
   }
   return 0;

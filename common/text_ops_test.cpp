@@ -52,9 +52,27 @@ struct SearchCase {
 
 TEST(SearchPositionTest, FindsTheFirstOccurrence) {
   const SearchCase cases[] = {
-      {"ABC", "B", 2}, {"ABC", "A", 1},    {"ABC", "C", 3},         {"ABCABC", "BC", 2},
-      {"ABC", "D", 0}, {"ABC", "ABCD", 0}, {"ABC", "b", 0},         {"ABC", "", 1},
-      {"", "B", 0},    {"", "", 0},        {"L 14400/ARQ", "/", 8}, {"aaab", "aab", 2},
+      {"ABC", "B", 2},
+      {"ABC", "A", 1},
+      {"ABC", "C", 3},
+      {"ABCABC", "BC", 2},
+      {"ABC", "D", 0},
+      {"ABC", "ABCD", 0},
+      {"ABC", "b", 0},
+      {"ABC", "", 1},
+      {"", "B", 0},
+      {"", "", 0},
+      {"L 14400/ARQ", "/", 8},
+      {"aaab", "aab", 2},
+      // Needles with blanks, and needle characters that occur out of place.
+      {"BOB VAN DER at 2400 at 9600", " at ", 12},
+      {"at at ", " at ", 3},
+      {"at", " at ", 0},
+      {"=CPS = CPS =", "CPS =", 2},
+      {"S =CPS", "CPS =", 0},
+      {"a  b   c", "   ", 5},
+      {"x   ", "   ", 2},
+      {std::string_view("\0(\0", 3), std::string_view("\0", 1), 1},
   };
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " / " + std::string(c.pattern));

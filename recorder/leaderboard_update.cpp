@@ -15,16 +15,6 @@ using entry_field::kProtocolWidth;
 using entry_field::kRateWidth;
 using entry_field::kSpeedWidth;
 
-// Keys are compared for every slot of every download. A whole key has a fixed
-// length, which the compiler compares in a few words rather than through a call.
-bool same_key(std::string_view a, std::string_view b) {
-  constexpr std::size_t kKeyLength = 1 + kProtocolWidth;
-  if (a.size() == kKeyLength && b.size() == kKeyLength) {
-    return std::memcmp(a.data(), b.data(), kKeyLength) == 0;
-  }
-  return a == b;
-}
-
 // The text after a marker and the one character that follows it; with no marker
 // in the line, the same offset counts from the line's start.
 std::string_view text_after(std::string_view line, std::string_view marker) {
@@ -118,13 +108,15 @@ void WorkTable::merge_download(std::string_view download_line, const Call& call,
 }
 
 void WorkTable::merge_exchanging(Entry& entry, double rate) {
-  const int match = match_slot(entry.key());
+  const int match = match_slot(SlotKey::of(entry));
   if (match == 0) {
     exchange_slot(kSlots, entry);
   } else if (values_[static_cast<std::size_t>(match - 1)] < rate) {
     exchange_slot(match, entry);
+  } else if (in_order_) {
+    return;  // nothing changed, and the pass would move nothing
   }
-  sort_pass();
+  in_order_ = !sort_pass();
 }
 
 // The spare slot keeps its storage, which a later newcomer is built in.
@@ -132,6 +124,8 @@ void WorkTable::empty_spare_slot() {
   Entry& spare = slot_to_change(kSlots);
   spare.text.clear();
   values_[static_cast<std::size_t>(kSlots - 1)] = spare.value();
+  keys_[static_cast<std::size_t>(kSlots - 1)] = SlotKey::of(spare);
+  in_order_ = in_order_ && !(values_[kClassSlots - 1] < values_[kClassSlots]);
 }
 
 void WorkTable::set_slot(int number, Entry entry) {
@@ -140,7 +134,8 @@ void WorkTable::set_slot(int number, Entry entry) {
 
 void WorkTable::exchange_slot(int number, Entry& entry) {
   values_[static_cast<std::size_t>(number - 1)] = entry.value();
-  std::swap(slot_to_change(number), entry);
+  keys_[static_cast<std::size_t>(number - 1)] = SlotKey::of(entry);
+  slot_to_change(number).text.swap(entry.text);
 }
 
 ClassEntries WorkTable::class_entries() const& {
@@ -155,25 +150,44 @@ ClassEntries WorkTable::class_entries() && {
   return entries;
 }
 
-int WorkTable::match_slot(std::string_view key) const {
-  int match = 0;
-  for (int number = 1; number <= kClassSlots; ++number) {
-    if (same_key(slot(number).key(), key)) {
-      match = number;
+WorkTable::SlotKey WorkTable::SlotKey::of(const Entry& entry) {
+  const std::string_view key = entry.key();
+  SlotKey slot_key;
+  slot_key.size = key.size();
+  std::copy(key.begin(), key.end(), slot_key.bytes.begin());
+  return slot_key;
+}
+
+bool WorkTable::SlotKey::operator==(const SlotKey& other) const {
+  return size == other.size && std::memcmp(bytes.data(), other.bytes.data(), bytes.size()) == 0;
+}
+
+int WorkTable::match_slot(const SlotKey& key) const {
+  for (int number = kClassSlots; number >= 1; --number) {
+    if (keys_[static_cast<std::size_t>(number - 1)] == key) {
+      return number;
     }
   }
-  return match;
+  return 0;
 }
 
 // One pass lifts the one entry that entered or rose to its place; equal values
 // keep their order, so an entry placed earlier stays above.
-void WorkTable::sort_pass() {
+bool WorkTable::sort_pass() {
+  bool moved = false;
   for (std::size_t index = kClassSlots; index >= 1; --index) {
     if (values_[index - 1] < values_[index]) {
-      std::swap(slots_[index - 1], slots_[index]);
-      std::swap(values_[index - 1], values_[index]);
+      swap_slots(index - 1, index);
+      moved = true;
     }
   }
+  return moved;
+}
+
+void WorkTable::swap_slots(std::size_t index_a, std::size_t index_b) {
+  slots_[index_a].text.swap(slots_[index_b].text);
+  std::swap(values_[index_a], values_[index_b]);
+  std::swap(keys_[index_a], keys_[index_b]);
 }
 
 void merge_call(Console& console, WorkTable& table, const Call& call, float mnp_factor) {

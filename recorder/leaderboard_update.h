@@ -65,10 +65,21 @@ class WorkTable {
   ClassEntries class_entries() &&;
 
  private:
+  // A slot's key (entry columns 6 to 18) copied out of its text into a fixed block
+  // filled with zeros, so that comparing two keys takes a few word compares.
+  struct SlotKey {
+    std::array<char, 16> bytes{};
+    std::size_t size = 0;
+    static SlotKey of(const Entry& entry);
+    bool operator==(const SlotKey& other) const;
+  };
+
   Entry& slot_to_change(int number) { return slots_[static_cast<std::size_t>(number - 1)]; }
-  // The lowest of slots 1 to 10 whose key is the given one; 0 when none.
-  int match_slot(std::string_view key) const;
-  void sort_pass();
+  // The highest of slots 1 to 10 whose key is the given one; 0 when none.
+  int match_slot(const SlotKey& key) const;
+  // Returns whether the pass moved any entry.
+  bool sort_pass();
+  void swap_slots(std::size_t index_a, std::size_t index_b);
   void set_slot(int number, Entry entry);
   // As merge; entry is left holding the entry it displaced, whose storage is reused.
   void merge_exchanging(Entry& entry, double rate);
@@ -78,6 +89,10 @@ class WorkTable {
   std::array<Entry, kSlots> slots_;
   // The value of each slot's entry, worked out once when the entry is placed.
   std::array<double, kSlots> values_{};
+  // And its key.
+  std::array<SlotKey, kSlots> keys_{};
+  // No slot's value below the next slot's: a sort pass would move nothing.
+  bool in_order_ = false;
   // Where the next download's entry is built.
   Entry incoming_;
 };

@@ -220,6 +220,16 @@ INSTANTIATE_TEST_SUITE_P(
                   class_of({entry("1000", "K", 'Y', "First"), entry("900", "K", 'Y', "Second")}),
                   {{entry("950", "K", 'Y', "New"), 950}},
                   class_of({entry("1000", "K", 'Y', "First"), entry("950", "K", 'Y', "New")})},
+        // A class out of order, as a damaged file holds it, is sorted one pass per
+        // download, also by downloads that change no entry.
+        MergeCase{"UnorderedClassTakesOnePassPerDownload",
+                  class_of({entry("100", "A"), entry("200", "B"), entry("300", "C")}),
+                  {{entry("50", "A"), 50}},
+                  class_of({entry("300", "C"), entry("100", "A"), entry("200", "B")})},
+        MergeCase{"UnorderedClassIsInOrderAfterTwoPasses",
+                  class_of({entry("100", "A"), entry("200", "B"), entry("300", "C")}),
+                  {{entry("50", "A"), 50}, {entry("50", "A"), 50}, {entry("50", "A"), 50}},
+                  class_of({entry("300", "C"), entry("200", "B"), entry("100", "A")})},
         MergeCase{"ZeroByteEntriesOfAShortFileSortLikeBlanks",
                   [] {
                     ClassEntries entries;
@@ -247,6 +257,23 @@ TEST(WorkTable, RateDecidesTheReplacementAndTheEntryValueTheOrder) {
   // Same key, rate 13: the stored entry's value 12345 is not below it.
   table.merge(make_entry("13", MnpFlag(), "345", "Other", "2400"), 13);
   EXPECT_EQ(table.slot(1).text, digits.text);
+}
+
+// An emptied spare slot (value 0) stands above a negative slot 10, so the next
+// download's pass lifts it in, even when the class was in order before.
+TEST(WorkTable, EmptiedSpareSlotRisesAboveNegativeValues) {
+  std::vector<Entry> top = full_class_down_to_500();
+  top[8] = entry("-5", "Minus5");
+  top[9] = entry("-6", "Minus6");
+  WorkTable table(class_of(top));
+  const Entry unchanged = entry("1", "P0");
+  table.merge(unchanged, 1);
+  table.merge(unchanged, 1);
+  EXPECT_EQ(table.slot(9).text, "");
+  EXPECT_EQ(table.slot(10).text, top[8].text);
+  table.empty_spare_slot();
+  table.merge(unchanged, 1);
+  EXPECT_EQ(table.slot(10).text, "");
 }
 
 Call call_with_downloads(std::string speed_text, float speed, int count) {
