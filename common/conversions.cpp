@@ -371,23 +371,17 @@ double nearest_half_even(double x) {
   return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
 }
 
-// A whole number of at most seven digits is shown as its digits, which is what the
-// general path gives it too; speeds and counts take this road.
-std::optional<std::string> short_whole_number_text(float x) {
-  constexpr float kEightDigits = 1e7F;
-  if (!(std::fabs(x) < kEightDigits) || x != std::floor(x)) {
-    return std::nullopt;
+// The general path, for every number that short_number_text does not take.
+std::string long_number_text(float x) {
+  if (std::isnan(x)) {
+    return " 0";
   }
-  auto magnitude = static_cast<std::int32_t>(std::fabs(x));
-  std::array<char, 8> digits{};
-  std::size_t start = digits.size();
-  do {
-    digits[--start] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
-  std::string text(1, x < 0 ? '-' : ' ');
-  text.append(digits.data() + start, digits.size() - start);
-  return text;
+  if (std::isinf(x)) {
+    x = std::copysign(FLT_MAX, x);
+  }
+  const char sign = x < 0 ? '-' : ' ';
+  const Scientific exact = exact_scientific(std::fabs(static_cast<double>(x)));
+  return sign + digits_text(rounded_half_up(exact, kShownDigits));
 }
 
 }  // namespace
@@ -408,21 +402,43 @@ float to_stored(double x) {
   return static_cast<float>(x);
 }
 
+// A whole number of at most seven digits is shown as its digits, which is what the
+// general path gives it too; speeds and counts take this road.
+std::optional<ShortNumberText> short_number_text(float x) {
+  constexpr float kEightDigits = 1e7F;
+  if (!(std::fabs(x) < kEightDigits) || x != std::floor(x)) {
+    return std::nullopt;
+  }
+  auto magnitude = static_cast<std::int32_t>(std::fabs(x));
+  std::array<char, 7> digits{};
+  std::size_t start = digits.size();
+  do {
+    digits[--start] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  ShortNumberText text;
+  text.chars[0] = x < 0 ? '-' : ' ';
+  text.size = 1 + digits.size() - start;
+  std::copy(digits.begin() + static_cast<std::ptrdiff_t>(start), digits.end(),
+            text.chars.begin() + 1);
+  return text;
+}
+
 // An infinity is written as the largest float and NaN as 0, so that what the
 // system writes always reads back as a finite number.
 std::string number_text(float x) {
-  if (std::optional<std::string> whole = short_whole_number_text(x)) {
-    return *std::move(whole);
+  if (const std::optional<ShortNumberText> whole = short_number_text(x)) {
+    return std::string(whole->view());
   }
-  if (std::isnan(x)) {
-    return " 0";
+  return long_number_text(x);
+}
+
+void assign_number_text(float x, std::string& text) {
+  if (const std::optional<ShortNumberText> whole = short_number_text(x)) {
+    text.assign(whole->view());
+  } else {
+    text = long_number_text(x);
   }
-  if (std::isinf(x)) {
-    x = std::copysign(FLT_MAX, x);
-  }
-  const char sign = x < 0 ? '-' : ' ';
-  const Scientific exact = exact_scientific(std::fabs(static_cast<double>(x)));
-  return sign + digits_text(rounded_half_up(exact, kShownDigits));
 }
 
 std::string printed_number(float x) {

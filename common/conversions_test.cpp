@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -240,6 +241,30 @@ TEST(NumberTextTest, WritesNonFiniteValuesAsNumbers) {
   EXPECT_EQ(number_text(inf), " 3.402823E+38");
   EXPECT_EQ(number_text(-inf), "-3.402823E+38");
   EXPECT_EQ(number_text(std::numeric_limits<float>::quiet_NaN()), " 0");
+}
+
+TEST(NumberTextTest, InPlaceFormsAgreeWithNumberText) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float value;
+    bool short_form;
+  } cases[] = {
+      {0.0f, true},        {-0.0f, true}, {7.0f, true},      {-3.0f, true},      {9999999.0f, true},
+      {-9999999.0f, true}, {1e7f, false}, {0.5f, false},     {12345.67f, false}, {inf, false},
+      {-inf, false},       {nan, false},  {-FLT_MAX, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::optional<ShortNumberText> short_text = short_number_text(c.value);
+    ASSERT_EQ(short_text.has_value(), c.short_form);
+    if (short_text) {
+      EXPECT_EQ(short_text->view(), number_text(c.value));
+    }
+    std::string reused = "an older and longer text";
+    assign_number_text(c.value, reused);
+    EXPECT_EQ(reused, number_text(c.value));
+  }
 }
 
 TEST(PrintedNumberTest, AddsOneBlank) {

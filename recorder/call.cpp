@@ -43,11 +43,11 @@ std::string_view from_column(std::string_view line, std::size_t column) {
 // The name as the header line has it, before casing.
 std::optional<std::string_view> caller_name_as_logged(std::string_view header_line) {
   const std::string_view from_name_column = from_column(header_line, kNameColumn);
-  const std::size_t end = from_name_column.find(" [");
-  if (end == std::string_view::npos) {
+  const std::size_t end = search_position(from_name_column, " [");
+  if (end == 0) {
     return std::nullopt;
   }
-  return from_name_column.substr(0, end);
+  return from_name_column.substr(0, end - 1);
 }
 
 // Pieces put one after another on a line of fixed width; what goes past its end is cut.
@@ -82,9 +82,50 @@ void append_connection(LineWriter& line, const Call& call) {
 
 void append_downloads(LineWriter& line, std::size_t count) {
   line += " with";
-  line += number_text(static_cast<float>(count));
+  const auto count_number = static_cast<float>(count);
+  if (const std::optional<ShortNumberText> text = short_number_text(count_number)) {
+    line += text->view();
+  } else {
+    line += number_text(count_number);
+  }
   line += count == 1 ? " Download" : " Downloads";
   line += " to Check.";
+}
+
+// speed_text written over text, whose storage is reused.
+void assign_speed_text(float connect_speed, std::string& text) {
+  if (const std::optional<ShortNumberText> number = short_number_text(connect_speed)) {
+    text.assign(number->view().substr(1));
+  } else {
+    text = number_text(connect_speed).substr(1);
+  }
+}
+
+// "##)" for the numbers that take at most kListNumberSize characters, written into
+// out: two digit positions, or "%" and the digits of a wider number. 0 for a
+// number of a million or more, whose text picture_format writes.
+constexpr std::size_t kListNumberSize = 8;
+std::size_t write_list_number(std::size_t number, std::span<char, kListNumberSize> out) {
+  constexpr std::size_t kTwoDigits = 100;
+  constexpr std::size_t kSixDigits = 1000000;
+  if (number < kTwoDigits) {
+    out[0] = number >= 10 ? static_cast<char>('0' + number / 10) : ' ';
+    out[1] = static_cast<char>('0' + number % 10);
+    out[2] = ')';
+    return 3;
+  }
+  if (number >= kSixDigits) {
+    return 0;
+  }
+  std::size_t size = 1;
+  for (std::size_t power = kSixDigits / 10; power >= 1; power /= 10) {
+    if (number >= power) {
+      out[size++] = static_cast<char>('0' + number / power % 10);
+    }
+  }
+  out[0] = '%';
+  out[size++] = ')';
+  return size;
 }
 
 }  // namespace
@@ -112,15 +153,22 @@ std::string name_casing(std::string_view name) {
   return cased;
 }
 
-// Cased in place: the caller's string keeps its storage from call to call.
+// Cased in place: the caller's string keeps its storage from call to call. One pass
+// lowers the letters and finds the first blank.
 void name_casing(std::string_view name, std::string& cased) {
   cased.assign(name);
   if (cased.empty()) {
     return;
   }
+  std::size_t blank = cased.front() == ' ' ? 0 : std::string::npos;
   // The first character stays as the log has it.
-  std::transform(cased.begin() + 1, cased.end(), cased.begin() + 1, lower);
-  const std::size_t blank = cased.find(' ');
+  for (std::size_t index = 1; index < cased.size(); ++index) {
+    const char c = cased[index];
+    if (c == ' ' && blank == std::string::npos) {
+      blank = index;
+    }
+    cased[index] = lower(c);
+  }
   if (blank == std::string::npos) {
     cased.front() = upper(cased.front());
   } else if (blank + 1 < cased.size()) {
@@ -136,7 +184,9 @@ float connect_speed(std::string_view header_line) {
 }
 
 std::string speed_text(float connect_speed) {
-  return number_text(connect_speed).substr(1);
+  std::string text;
+  assign_speed_text(connect_speed, text);
+  return text;
 }
 
 std::optional<Call> parse_call(CallBlock block) {
@@ -147,17 +197,15 @@ std::optional<Call> parse_call(CallBlock block) {
   return call;
 }
 
+// A name ends at a " [", so a header line with a name always holds a "[".
 bool parse_call(CallBlock& block, Call& call) {
-  if (block.header_line.find('[') == std::string::npos) {
-    return false;
-  }
   const std::optional<std::string_view> name = caller_name_as_logged(block.header_line);
   if (!name) {
     return false;
   }
   name_casing(*name, call.caller_name);
   call.connect_speed = connect_speed(block.header_line);
-  call.speed_text = speed_text(call.connect_speed);
+  assign_speed_text(call.connect_speed, call.speed_text);
   call.mnp_flag = MnpFlag::from_second_line(block.second_line);
   call.downloads.swap(block.downloads);
   return true;
@@ -187,22 +235,24 @@ std::string report_line(const Call& call, RecorderMode mode) {
 }
 
 std::string list_number(std::size_t number) {
-  constexpr std::size_t kTwoDigits = 100;
-  if (number >= kTwoDigits) {
+  std::array<char, kListNumberSize> text;
+  const std::size_t size = write_list_number(number, text);
+  if (size == 0) {
     return picture_format("##)", static_cast<double>(number));
   }
-  std::string text = " 0)";
-  if (number >= 10) {
-    text[0] = static_cast<char>('0' + number / 10);
-  }
-  text[1] = static_cast<char>('0' + number % 10);
-  return text;
+  return std::string(text.data(), size);
 }
 
 // From column 1, a text that fits after the number is never moved to a new row, so
 // number and text go to the screen as one piece.
 void write_download_list_line(Console& console, std::size_t number, std::string_view download) {
-  const std::string number_text = list_number(number);
+  std::array<char, kListNumberSize> number_chars;
+  std::string wide_number;
+  std::string_view number_text(number_chars.data(), write_list_number(number, number_chars));
+  if (number_text.empty()) {
+    wide_number = list_number(number);
+    number_text = wide_number;
+  }
   const std::string_view text = from_column(download, kListTextColumn);
   const auto columns = static_cast<std::size_t>(kScreenColumns);
   if (console.column() != 1 || number_text.size() + text.size() > columns) {

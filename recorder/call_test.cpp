@@ -23,6 +23,7 @@ TEST(CallerName, CasingTakesTheLogsCapitalsApart) {
       {"18:02 john smith [Node 3] at 2400", "john Smith"},
       {"18:02 mary [Node 3] at 2400", "Mary"},
       {"18:02 O'NEIL  [1] at 2400", "O'neil "},
+      {"18:02  BOB SMITH [1] at 2400", " Bob smith"},  // a blank first: the capital after it
       {"18:02  [Node 3] at 2400", ""},                 // " [" right at column 7
       {"18:02 A [x [y] at 2400", "A"},                 // the first " [" ends the name
       {"18:02 \x8e\x99RN [1] at 2400", "\x8e\x99rn"},  // codes above 127 stay as they are
@@ -208,7 +209,12 @@ TEST(DownloadListLine, NumbersAndTextFromColumn13) {
 }
 
 TEST(ListNumber, IsThePictureFormatOfTheNumber) {
+  std::vector<std::size_t> numbers = {999,    1000,   9999,    10000,   99999,
+                                      100000, 999999, 1000000, 9999999, 123456789};
   for (std::size_t number = 0; number <= 250; ++number) {
+    numbers.push_back(number);
+  }
+  for (const std::size_t number : numbers) {
     EXPECT_EQ(list_number(number), picture_format("##)", static_cast<double>(number))) << number;
   }
 }
