@@ -406,21 +406,27 @@ float to_stored(double x) {
 // general path gives it too; speeds and counts take this road.
 std::optional<ShortNumberText> short_number_text(float x) {
   constexpr float kEightDigits = 1e7F;
-  if (!(std::fabs(x) < kEightDigits) || x != std::floor(x)) {
+  // NaN fails the range test; in range, the cast is exact for a whole value.
+  if (!(x > -kEightDigits && x < kEightDigits)) {
     return std::nullopt;
   }
-  auto magnitude = static_cast<std::int32_t>(std::fabs(x));
-  std::array<char, 7> digits{};
-  std::size_t start = digits.size();
-  do {
-    digits[--start] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
+  const auto whole = static_cast<std::int32_t>(x);
+  if (static_cast<float>(whole) != x) {
+    return std::nullopt;
+  }
+  auto magnitude = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
+  // Counted by comparisons, so that only the digits themselves wait on divisions.
+  std::size_t digits = 1;
+  for (std::uint32_t power = 10; power <= 1000000; power *= 10) {
+    digits += magnitude >= power ? 1 : 0;
+  }
   ShortNumberText text;
   text.chars[0] = x < 0 ? '-' : ' ';
-  text.size = 1 + digits.size() - start;
-  std::copy(digits.begin() + static_cast<std::ptrdiff_t>(start), digits.end(),
-            text.chars.begin() + 1);
+  text.size = 1 + digits;
+  for (std::size_t at = digits; at >= 1; --at) {
+    text.chars[at] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
   return text;
 }
 

@@ -153,22 +153,15 @@ std::string name_casing(std::string_view name) {
   return cased;
 }
 
-// Cased in place: the caller's string keeps its storage from call to call. One pass
-// lowers the letters and finds the first blank.
+// Cased in place: the caller's string keeps its storage from call to call.
 void name_casing(std::string_view name, std::string& cased) {
   cased.assign(name);
   if (cased.empty()) {
     return;
   }
-  std::size_t blank = cased.front() == ' ' ? 0 : std::string::npos;
   // The first character stays as the log has it.
-  for (std::size_t index = 1; index < cased.size(); ++index) {
-    const char c = cased[index];
-    if (c == ' ' && blank == std::string::npos) {
-      blank = index;
-    }
-    cased[index] = lower(c);
-  }
+  std::transform(cased.begin() + 1, cased.end(), cased.begin() + 1, lower);
+  const std::size_t blank = cased.find(' ');
   if (blank == std::string::npos) {
     cased.front() = upper(cased.front());
   } else if (blank + 1 < cased.size()) {

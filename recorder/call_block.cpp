@@ -33,6 +33,7 @@ void CallBlockBuilder::add_in_place(std::string_view text) {
     accept_last_given();
   }
   line(0) = text;
+  last_given_is_download_ = is_download_line(text);
   has_last_given_ = true;
 }
 
@@ -47,18 +48,21 @@ void CallBlockBuilder::keep_lines_given() {
 
 void CallBlockBuilder::accept_last_given() {
   ++block_.line_count;
-  const std::string_view accepted = line(0);
-  if (is_download_line(accepted) && download_count_ < kMaxDownloads) {
-    if (download_count_ < block_.downloads.size()) {
-      block_.downloads[download_count_].assign(accepted);
-    } else {
-      block_.downloads.emplace_back(accepted);
-    }
-    ++download_count_;
+  if (last_given_is_download_ && download_count_ < kMaxDownloads) {
+    take_download(line(0));
   }
   // The accepted line becomes the header line and the header line the second line;
   // the second line's storage takes the next line given.
-  last_given_ = (last_given_ + 2) % lines_.size();
+  last_given_ = slot(2);
+}
+
+void CallBlockBuilder::take_download(std::string_view download) {
+  if (download_count_ < block_.downloads.size()) {
+    block_.downloads[download_count_].assign(download);
+  } else {
+    block_.downloads.emplace_back(download);
+  }
+  ++download_count_;
 }
 
 CallBlock& CallBlockBuilder::finish_block() {

@@ -57,7 +57,11 @@ class CallBlockBuilder {
 
  private:
   void accept_last_given();
-  std::size_t slot(std::size_t age) const { return (last_given_ + age) % lines_.size(); }
+  void take_download(std::string_view download);
+  std::size_t slot(std::size_t age) const {
+    const std::size_t index = last_given_ + age;
+    return index >= lines_.size() ? index - lines_.size() : index;
+  }
   std::string_view& line(std::size_t age) { return lines_[slot(age)]; }
 
   // The last line given (age 0, still in doubt), the header line (1) and the second
@@ -67,6 +71,8 @@ class CallBlockBuilder {
   std::array<std::string, 3> kept_;
   std::size_t last_given_ = 0;
   bool has_last_given_ = false;
+  // Whether the last line given is a download line, found while the line is at hand.
+  bool last_given_is_download_ = false;
   // Download lines taken so far; block_.downloads may hold more strings, whose
   // storage the next ones reuse.
   std::size_t download_count_ = 0;
