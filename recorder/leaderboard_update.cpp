@@ -72,17 +72,41 @@ Entry make_entry(std::string_view rate_text, MnpFlag mnp_flag, std::string_view 
   return entry;
 }
 
+namespace {
+
+// What a download line gives its entry: the rate text, blanked above the cap, its
+// value, and the protocol name.
+struct DownloadFields {
+  std::string_view rate;
+  float value = 0;
+  std::string_view protocol;
+};
+
+DownloadFields download_fields(std::string_view download_line, std::int32_t cap) {
+  DownloadFields fields;
+  fields.rate = rate_text(download_line);
+  fields.value = to_stored(leading_value(fields.rate));
+  if (static_cast<double>(fields.value) > cap) {
+    fields.rate = {};
+    fields.value = 0;
+  }
+  fields.protocol = protocol_name(download_line);
+  return fields;
+}
+
+void fill_download_entry(Entry& entry, const DownloadFields& fields, const Call& call) {
+  fill_entry(entry.text, fields.rate, call.mnp_flag, fields.protocol, call.caller_name,
+             call.speed_text);
+}
+
+}  // namespace
+
 float fill_candidate(Entry& entry, std::string_view download_line, const Call& call,
                      float mnp_factor) {
-  std::string_view rate = rate_text(download_line);
-  float value = to_stored(leading_value(rate));
-  if (static_cast<double>(value) > plausibility_cap(call.connect_speed, mnp_factor)) {
-    rate = {};
-    value = 0;
-  }
-  fill_entry(entry.text, rate, call.mnp_flag, protocol_name(download_line), call.caller_name,
-             call.speed_text);
-  return value;
+  const DownloadFields fields =
+      download_fields(download_line, plausibility_cap(call.connect_speed, mnp_factor));
+  fill_download_entry(entry, fields, call);
+  return fields.value;
 }
 
 Candidate download_candidate(std::string_view download_line, const Call& call, float mnp_factor) {
@@ -107,13 +131,36 @@ void WorkTable::merge_download(std::string_view download_line, const Call& call,
   merge_exchanging(incoming_, rate);
 }
 
+void WorkTable::merge_download_under_cap(std::string_view download_line, const Call& call,
+                                         std::int32_t cap) {
+  const DownloadFields fields = download_fields(download_line, cap);
+  const int taken =
+      slot_taking(SlotKey::of(call.mnp_flag, fields.protocol), static_cast<double>(fields.value));
+  if (taken != 0) {
+    fill_download_entry(incoming_, fields, call);
+    exchange_slot(taken, incoming_);
+  }
+  end_merge(taken);
+}
+
 void WorkTable::merge_exchanging(Entry& entry, double rate) {
-  const int match = match_slot(SlotKey::of(entry));
+  const int taken = slot_taking(SlotKey::of(entry), rate);
+  if (taken != 0) {
+    exchange_slot(taken, entry);
+  }
+  end_merge(taken);
+}
+
+int WorkTable::slot_taking(const SlotKey& key, double rate) const {
+  const int match = match_slot(key);
   if (match == 0) {
-    exchange_slot(kSlots, entry);
-  } else if (values_[static_cast<std::size_t>(match - 1)] < rate) {
-    exchange_slot(match, entry);
-  } else if (in_order_) {
+    return kSlots;
+  }
+  return values_[static_cast<std::size_t>(match - 1)] < rate ? match : 0;
+}
+
+void WorkTable::end_merge(int slot_taken) {
+  if (slot_taken == 0 && in_order_) {
     return;  // nothing changed, and the pass would move nothing
   }
   in_order_ = !sort_pass();
@@ -158,6 +205,16 @@ WorkTable::SlotKey WorkTable::SlotKey::of(const Entry& entry) {
   return slot_key;
 }
 
+WorkTable::SlotKey WorkTable::SlotKey::of(MnpFlag mnp_flag, std::string_view protocol) {
+  SlotKey slot_key;
+  slot_key.size = 1 + kProtocolWidth;
+  slot_key.bytes[0] = mnp_flag.entry_column();
+  const auto protocol_end = std::copy_n(protocol.begin(), std::min(protocol.size(), kProtocolWidth),
+                                        slot_key.bytes.begin() + 1);
+  std::fill(protocol_end, slot_key.bytes.begin() + 1 + kProtocolWidth, ' ');
+  return slot_key;
+}
+
 bool WorkTable::SlotKey::operator==(const SlotKey& other) const {
   return size == other.size && std::memcmp(bytes.data(), other.bytes.data(), bytes.size()) == 0;
 }
@@ -193,8 +250,9 @@ void WorkTable::swap_slots(std::size_t index_a, std::size_t index_b) {
 void merge_call(Console& console, WorkTable& table, const Call& call, float mnp_factor) {
   table.empty_spare_slot();
   console.set_foreground(palette::kDarkGrey);
+  const std::int32_t cap = plausibility_cap(call.connect_speed, mnp_factor);
   for (std::size_t i = 0; i < call.downloads.size(); ++i) {
-    table.merge_download(call.downloads[i], call, mnp_factor);
+    table.merge_download_under_cap(call.downloads[i], call, cap);
     write_download_list_line(console, i + 1, call.downloads[i]);
   }
   console.set_foreground(palette::kLightGrey);

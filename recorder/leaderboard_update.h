@@ -56,6 +56,9 @@ class WorkTable {
   // The candidate of a download line merged as merge does, built in storage the table
   // keeps from one download to the next, so a warm table allocates nothing.
   void merge_download(std::string_view download_line, const Call& call, float mnp_factor);
+  // The same with the call's plausibility cap worked out once for all its downloads.
+  // The entry is built only when it enters the class.
+  void merge_download_under_cap(std::string_view download_line, const Call& call, std::int32_t cap);
   // Empties the spare slot, as every call block's merge begins.
   void empty_spare_slot();
 
@@ -71,6 +74,8 @@ class WorkTable {
     std::array<char, 16> bytes{};
     std::size_t size = 0;
     static SlotKey of(const Entry& entry);
+    // The key of the entry that make_entry builds from this flag and protocol.
+    static SlotKey of(MnpFlag mnp_flag, std::string_view protocol);
     bool operator==(const SlotKey& other) const;
   };
 
@@ -83,6 +88,12 @@ class WorkTable {
   void set_slot(int number, Entry entry);
   // As merge; entry is left holding the entry it displaced, whose storage is reused.
   void merge_exchanging(Entry& entry, double rate);
+  // The slot that an entry of this key and rate takes: the matching slot when its
+  // value is below the rate, the spare slot when none matches; 0 when it takes none.
+  int slot_taking(const SlotKey& key, double rate) const;
+  // The sort pass after a merge; none is needed when the merge took no slot and the
+  // class is in order.
+  void end_merge(int slot_taken);
   // Puts entry in the slot and hands back the slot's former entry in it.
   void exchange_slot(int number, Entry& entry);
 

@@ -326,5 +326,49 @@ TEST(MergeCall, NoDownloadsPrintsNothingAndKeepsTheClass) {
   EXPECT_EQ(console.screen().colour(), (Colour{palette::kLightGrey, palette::kBlack}));
 }
 
+// Merging under a cap worked out once builds an entry only when it enters the class;
+// the class must end as merging every built candidate leaves it.
+TEST(WorkTable, MergeUnderCapAgreesWithMergingBuiltCandidates) {
+  const char* const lines[] = {
+      "10:00 [DL] A.ZIP (1 bytes) via Zmodem (CPS = 1650)",
+      "10:01 [DL] B.ZIP (1 bytes) via Zmodem (CPS = 1700)",
+      "10:02 [DL] C.ZIP (1 bytes) via Zmodem (CPS = 1600)",
+      "10:03 [DL] D.ZIP (1 bytes) via AVeryLongProtocolName (CPS = 1500)",
+      "10:04 [DL] E.ZIP (1 bytes) via AVeryLongProtocolXXXX (CPS = 1550)",
+      "10:05 [DL] F.ZIP (1 bytes) via Kermit (CPS = 99999)",
+      "10:06 [DL] G.ZIP (1 bytes) via (CPS = 1200.5)",
+      "10:07 [DL] H.ZIP (1 bytes) via 345 (CPS = 12)",
+      "10:08 [DL] I.ZIP no via and no rate (",
+      "10:09 [DL] J.ZIP (1 bytes) via Ymodem(CPS = -5)",
+      "",
+  };
+  const struct {
+    float speed;
+    char flag;
+  } calls[] = {{14400, 'Y'}, {2400, ' '}, {0, 'N'}, {16800, 'Y'}};
+  const ClassEntries start =
+      class_of({entry("1600", "Zmodem"), entry("-3", "Minus", 'N'), entry("900", "Kermit", 'N')});
+  WorkTable built(start);
+  WorkTable under_cap(start);
+  for (const auto& c : calls) {
+    Call call;
+    call.caller_name = "Some Caller";
+    call.connect_speed = c.speed;
+    call.speed_text = std::to_string(static_cast<int>(c.speed));
+    call.mnp_flag = MnpFlag(c.flag);
+    built.empty_spare_slot();
+    under_cap.empty_spare_slot();
+    for (const char* line : lines) {
+      const Candidate candidate = download_candidate(line, call, kDefaultFactor);
+      built.merge(candidate.entry, candidate.rate);
+      under_cap.merge_download_under_cap(line, call,
+                                         plausibility_cap(call.connect_speed, kDefaultFactor));
+      for (int slot = 1; slot <= WorkTable::kSlots; ++slot) {
+        ASSERT_EQ(under_cap.slot(slot).text, built.slot(slot).text) << line << " slot " << slot;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fm
