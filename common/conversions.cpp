@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -384,6 +386,28 @@ std::string long_number_text(float x) {
   return sign + digits_text(rounded_half_up(exact, kShownDigits));
 }
 
+// Digits of a number below 10,000,000 counted by comparisons, so no branch depends
+// on the count.
+std::size_t decimal_digit_count(std::uint32_t magnitude) {
+  const auto from = [magnitude](std::uint32_t power) -> std::size_t {
+    return magnitude >= power ? 1 : 0;
+  };
+  return 1 + from(10) + from(100) + from(1000) + from(10000) + from(100000) + from(1000000);
+}
+
+// The seven digit characters of a number below 10,000,000, leading zeros included,
+// packed with the highest place in the lowest byte. Two groups of places are worked
+// out side by side.
+std::uint64_t seven_digit_characters(std::uint32_t magnitude) {
+  const std::uint32_t high = magnitude / 10000;
+  const std::uint32_t low = magnitude % 10000;
+  const auto at = [](std::uint32_t digit, int place) {
+    return static_cast<std::uint64_t>('0' + digit) << (8 * place);
+  };
+  return at(high / 100, 0) | at(high / 10 % 10, 1) | at(high % 10, 2) | at(low / 1000, 3) |
+         at(low / 100 % 10, 4) | at(low / 10 % 10, 5) | at(low % 10, 6);
+}
+
 }  // namespace
 
 double leading_value(std::string_view text) {
@@ -404,44 +428,45 @@ float to_stored(double x) {
 
 // A whole number of at most seven digits is shown as its digits, which is what the
 // general path gives it too; speeds and counts take this road.
-std::optional<ShortNumberText> short_number_text(float x) {
+bool short_number_text(float x, ShortNumberText& text) {
   constexpr float kEightDigits = 1e7F;
   // NaN fails the range test; in range, the cast is exact for a whole value.
   if (!(x > -kEightDigits && x < kEightDigits)) {
-    return std::nullopt;
+    return false;
   }
   const auto whole = static_cast<std::int32_t>(x);
   if (static_cast<float>(whole) != x) {
-    return std::nullopt;
+    return false;
   }
-  auto magnitude = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
-  // Counted by comparisons, so that only the digits themselves wait on divisions.
-  std::size_t digits = 1;
-  for (std::uint32_t power = 10; power <= 1000000; power *= 10) {
-    digits += magnitude >= power ? 1 : 0;
+  const auto magnitude = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
+  const std::size_t size = 1 + decimal_digit_count(magnitude);
+  const std::uint64_t digits = seven_digit_characters(magnitude) >> (8 * (8 - size));
+  const std::uint64_t characters = (digits << 8) | static_cast<unsigned char>(x < 0 ? '-' : ' ');
+  // In one store where memory is in that byte order; text is written in place, so
+  // reading it back never waits for a copy.
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(text.chars.data(), &characters, sizeof characters);
+  } else {
+    for (std::size_t at = 0; at < text.chars.size(); ++at) {
+      text.chars[at] = static_cast<char>(characters >> (8 * at));
+    }
   }
-  ShortNumberText text;
-  text.chars[0] = x < 0 ? '-' : ' ';
-  text.size = 1 + digits;
-  for (std::size_t at = digits; at >= 1; --at) {
-    text.chars[at] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  }
-  return text;
+  text.size = size;
+  return true;
 }
 
 // An infinity is written as the largest float and NaN as 0, so that what the
 // system writes always reads back as a finite number.
 std::string number_text(float x) {
-  if (const std::optional<ShortNumberText> whole = short_number_text(x)) {
-    return std::string(whole->view());
+  if (ShortNumberText whole; short_number_text(x, whole)) {
+    return std::string(whole.view());
   }
   return long_number_text(x);
 }
 
 void assign_number_text(float x, std::string& text) {
-  if (const std::optional<ShortNumberText> whole = short_number_text(x)) {
-    text.assign(whole->view());
+  if (ShortNumberText whole; short_number_text(x, whole)) {
+    text.assign(whole.view());
   } else {
     text = long_number_text(x);
   }

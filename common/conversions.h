@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,13 +28,14 @@ float to_stored(double x);
 std::string number_text(float x);
 
 // number_text of a whole number of at most seven digits (the speeds and counts the
-// reports show), built without allocating; nullopt for any other number.
+// reports show), written into text without allocating; false, and text left as it
+// was, for any other number.
 struct ShortNumberText {
   std::array<char, 8> chars{};
   std::size_t size = 0;
   std::string_view view() const { return std::string_view(chars.data(), size); }
 };
-std::optional<ShortNumberText> short_number_text(float x);
+bool short_number_text(float x, ShortNumberText& text);
 
 // number_text written over text, whose storage is reused.
 void assign_number_text(float x, std::string& text);

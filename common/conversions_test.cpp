@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -256,10 +255,13 @@ TEST(NumberTextTest, InPlaceFormsAgreeWithNumberText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
-    const std::optional<ShortNumberText> short_text = short_number_text(c.value);
-    ASSERT_EQ(short_text.has_value(), c.short_form);
-    if (short_text) {
-      EXPECT_EQ(short_text->view(), number_text(c.value));
+    ShortNumberText short_text;
+    short_text.size = 3;
+    ASSERT_EQ(short_number_text(c.value, short_text), c.short_form);
+    if (c.short_form) {
+      EXPECT_EQ(short_text.view(), number_text(c.value));
+    } else {
+      EXPECT_EQ(short_text.size, 3U);
     }
     std::string reused = "an older and longer text";
     assign_number_text(c.value, reused);

@@ -83,8 +83,8 @@ void append_connection(LineWriter& line, const Call& call) {
 void append_downloads(LineWriter& line, std::size_t count) {
   line += " with";
   const auto count_number = static_cast<float>(count);
-  if (const std::optional<ShortNumberText> text = short_number_text(count_number)) {
-    line += text->view();
+  if (ShortNumberText text; short_number_text(count_number, text)) {
+    line += text.view();
   } else {
     line += number_text(count_number);
   }
@@ -94,8 +94,8 @@ void append_downloads(LineWriter& line, std::size_t count) {
 
 // speed_text written over text, whose storage is reused.
 void assign_speed_text(float connect_speed, std::string& text) {
-  if (const std::optional<ShortNumberText> number = short_number_text(connect_speed)) {
-    text.assign(number->view().substr(1));
+  if (ShortNumberText number; short_number_text(connect_speed, number)) {
+    text.assign(number.view().substr(1));
   } else {
     text = number_text(connect_speed).substr(1);
   }
