@@ -36,6 +36,7 @@ class LeaderboardSession {
   // Writes each merged class once, closes the file and releases the lock.
   Status end();
 
+  std::chrono::steady_clock::time_point locked_at() const { return locked_at_; }
   std::chrono::steady_clock::duration held_for() const {
     return std::chrono::steady_clock::now() - locked_at_;
   }

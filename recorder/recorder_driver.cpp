@@ -6,11 +6,11 @@
 #include "call.h"
 #include "call_block.h"
 #include "config.h"
-#include "leaderboard_session.h"
+#include "leaderboard_hold.h"
 #include "leaderboard_update.h"
-#include "lock.h"
 #include "reverse_line_reader.h"
 #include "run_context.h"
+#include "whole_log_walk.h"
 
 namespace fm {
 namespace {
@@ -29,35 +29,32 @@ class Recorder {
       : console_(console),
         context_(std::move(context)),
         mnp_factor_(mnp_factor),
-        hold_limit_(hold_limit) {}
+        hold_(context_.home, hold_limit) {}
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
   Status run() {
-    Result<ReverseLineReader> log = ReverseLineReader::open(activity_log_path(context_));
+    const std::string path = activity_log_path(context_);
+    Result<ReverseLineReader> log = ReverseLineReader::open(path);
     if (!log) {
       return log.error();
     }
-    return context_.mode == RecorderMode::kAfterCall ? after_call(*log) : whole_log(*log);
+    if (context_.mode == RecorderMode::kAfterCall) {
+      return after_call(*log);
+    }
+    Status walked = walk_whole_log(console_, *log, path, hold_, mnp_factor_);
+    console_.flush();
+    return walked;
   }
 
  private:
   Status after_call(ReverseLineReader& log);
-  Status whole_log(ReverseLineReader& log);
-  Status next_block_of_whole_log(ReverseLineReader& log);
-  Status end_hold_past_limit();
   Status process_block(CallBlock& block);
-  Result<LeaderboardSession*> leaderboard_session();
-  Status end_leaderboard_session();
 
   Console& console_;
   RunContext context_;
   float mnp_factor_;
-  std::chrono::steady_clock::duration hold_limit_;
-  // Opened once: closing any descriptor of it could drop a process's record lock.
-  std::optional<LockFile> lock_;
-  std::optional<LeaderboardSession> session_;
-  // Kept from block to block for their storage.
+  LeaderboardHold hold_;
   CallBlockBuilder block_builder_;
   Call call_;
 };
@@ -75,54 +72,9 @@ Status Recorder::after_call(ReverseLineReader& log) {
   if (Status processed = process_block(block_builder_.finish_block()); !processed) {
     return processed;
   }
-  Status ended = end_leaderboard_session();
+  Status ended = hold_.end();
   console_.flush();
   return ended;
-}
-
-Status Recorder::whole_log(ReverseLineReader& log) {
-  // A block may span a long stretch of the log; the hold must not last through it.
-  log.before_each_fetch([this] { return end_hold_past_limit(); });
-  while (log.read_position() > 0) {
-    if (Status done = next_block_of_whole_log(log); !done) {
-      // What the blocks before the failure merged still reaches the file, as it
-      // would have block by block.
-      static_cast<void>(end_leaderboard_session());
-      return done;
-    }
-  }
-  if (Status ended = end_leaderboard_session(); !ended) {
-    return ended;
-  }
-  Status closed = log.close();
-  console_.flush();
-  return closed;
-}
-
-// Consecutive blocks share one hold of the leaderboard until the hold limit is
-// reached. The console is flushed between holds, not during one, so that a slow
-// reader of standard output does not keep the other nodes waiting longer.
-Status Recorder::next_block_of_whole_log(ReverseLineReader& log) {
-  if (Status read = read_call_block(log, block_builder_); !read) {
-    return read;
-  }
-  if (Status processed = process_block(block_builder_.finish_block()); !processed) {
-    return processed;
-  }
-  if (Status ended = end_hold_past_limit(); !ended) {
-    return ended;
-  }
-  if (!session_) {
-    console_.flush();
-  }
-  return ok_status();
-}
-
-Status Recorder::end_hold_past_limit() {
-  if (session_ && session_->held_for() >= hold_limit_) {
-    return end_leaderboard_session();
-  }
-  return ok_status();
 }
 
 Status Recorder::process_block(CallBlock& block) {
@@ -130,40 +82,13 @@ Status Recorder::process_block(CallBlock& block) {
     return ok_status();
   }
   print_call_report(console_, call_, context_.mode);
-  Result<LeaderboardSession*> session = leaderboard_session();
+  Result<LeaderboardSession*> session = hold_.session();
   if (!session) {
     return session.error();
   }
   WorkTable& table = (*session)->table_to_merge(SpeedClass::for_speed_text(call_.speed_text));
   merge_call(console_, table, call_, mnp_factor_);
   return ok_status();
-}
-
-Result<LeaderboardSession*> Recorder::leaderboard_session() {
-  if (!lock_) {
-    Result<LockFile> lock = LockFile::open(context_.home);
-    if (!lock) {
-      return lock.error();
-    }
-    lock_.emplace(std::move(lock).value());
-  }
-  if (!session_) {
-    Result<LeaderboardSession> session = LeaderboardSession::begin(*lock_, context_.home);
-    if (!session) {
-      return session.error();
-    }
-    session_.emplace(std::move(session).value());
-  }
-  return &*session_;
-}
-
-Status Recorder::end_leaderboard_session() {
-  if (!session_) {
-    return ok_status();
-  }
-  Status ended = session_->end();
-  session_.reset();
-  return ended;
 }
 
 // The file is there; when it is not, its stop has been shown.

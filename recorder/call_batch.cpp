@@ -1,0 +1,57 @@
+#include "call_batch.h"
+
+namespace fm {
+namespace {
+
+// A batch that once held a call of very long lines gives that storage back.
+constexpr std::size_t kTextKept = std::size_t{256} << 10;
+
+}  // namespace
+
+void CallBatch::clear() {
+  if (text_.capacity() > kTextKept) {
+    std::string().swap(text_);
+    std::vector<Span>().swap(downloads_);
+  }
+  text_.clear();
+  records_.clear();
+  downloads_.clear();
+  merged.clear();
+  calls_to_show = 0;
+  read_error.reset();
+}
+
+void CallBatch::add(const Call& call) {
+  Record record;
+  record.caller_name = append(call.caller_name);
+  record.speed_text = append(call.speed_text);
+  record.connect_speed = call.connect_speed;
+  record.mnp_flag = call.mnp_flag;
+  record.first_download = downloads_.size();
+  record.download_count = call.downloads.size();
+  for (const std::string& download : call.downloads) {
+    downloads_.push_back(append(download));
+  }
+  records_.push_back(record);
+  merged.push_back(false);
+}
+
+void CallBatch::get(std::size_t index, Call& call) const {
+  const Record& record = records_[index];
+  call.caller_name.assign(text_of(record.caller_name));
+  call.speed_text.assign(text_of(record.speed_text));
+  call.connect_speed = record.connect_speed;
+  call.mnp_flag = record.mnp_flag;
+  call.downloads.resize(record.download_count);
+  for (std::size_t i = 0; i < record.download_count; ++i) {
+    call.downloads[i].assign(text_of(downloads_[record.first_download + i]));
+  }
+}
+
+CallBatch::Span CallBatch::append(std::string_view text) {
+  const Span span{text_.size(), text.size()};
+  text_.append(text);
+  return span;
+}
+
+}  // namespace fm

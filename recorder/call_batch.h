@@ -1,0 +1,58 @@
+#pragma once
+
+// Calls handed from one thread to the next in batches. Their text lies in one
+// buffer, written and read in order, so a batch crosses between processor caches
+// at the speed of a copy rather than a cache miss for every string.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "call.h"
+#include "result.h"
+
+namespace fm {
+
+class CallBatch {
+ public:
+  // Empties the batch; the buffers keep their storage unless it has grown large.
+  void clear();
+  void add(const Call& call);
+  std::size_t size() const { return records_.size(); }
+  std::size_t text_bytes() const { return text_.size(); }
+  // Call number index of the batch, into call, whose storage is reused.
+  void get(std::size_t index, Call& call) const;
+
+  // What the merging thread found for each call: false when the leaderboard could
+  // not be had, and only the report is to be shown.
+  std::vector<bool> merged;
+  // The number of calls to show: fewer than size() when merging failed on the way.
+  std::size_t calls_to_show = 0;
+  // Set when the log could not be read on after the batch's last call.
+  std::optional<SysError> read_error;
+
+ private:
+  struct Span {
+    std::size_t begin = 0;
+    std::size_t length = 0;
+  };
+  struct Record {
+    Span caller_name;
+    Span speed_text;
+    float connect_speed = 0;
+    MnpFlag mnp_flag;
+    std::size_t first_download = 0;
+    std::size_t download_count = 0;
+  };
+
+  Span append(std::string_view text);
+  std::string_view text_of(Span span) const { return {text_.data() + span.begin, span.length}; }
+
+  std::string text_;
+  std::vector<Record> records_;
+  std::vector<Span> downloads_;
+};
+
+}  // namespace fm
