@@ -189,26 +189,43 @@ double decimal_magnitude(const Mantissa& m, int exponent) {
   return magnitude < DBL_MIN ? 0.0 : magnitude;
 }
 
-// The common case read directly: up to 15 digits that nothing after them continues
-// (no further digit, point or exponent letter, blanks skipped). Anything else is
-// left to decimal_value.
-std::optional<double> plain_whole_number(Cursor cursor) {
-  if (cursor.peek() == '\0') {
+bool is_leading_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+
+bool is_inner_space(char c) {
+  return is_leading_space(c) || c == '\r';
+}
+
+bool continues_whole_number(char c) {
+  return is_decimal_digit(c) || c == '.' || c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
+
+// The common case read directly: blanks, then up to 15 digits that nothing after
+// them continues (no further digit, point or exponent letter, blanks skipped). Any
+// other text, an "&" form or a sign among them, is left to the general reading.
+std::optional<double> plain_whole_number(std::string_view text) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at != end && is_leading_space(*at)) {
+    ++at;
+  }
+  if (at == end || *at == '\0') {
     return 0.0;  // NUL continues nothing, as the end of the text does
   }
+  const char* const digits_end = at + std::min(end - at, static_cast<std::ptrdiff_t>(kExactDigits));
+  const char* const first_digit = at;
   std::int64_t whole = 0;
-  std::size_t digits = 0;
-  for (; is_decimal_digit(cursor.peek()) && digits < kExactDigits; ++digits) {
-    whole = whole * 10 + (cursor.peek() - '0');
-    cursor.advance();
+  for (; at != digits_end && is_decimal_digit(*at); ++at) {
+    whole = whole * 10 + (*at - '0');
   }
-  if (digits == 0) {
+  if (at == first_digit) {
     return std::nullopt;
   }
-  cursor.skip_inner_space();
-  const char next = cursor.peek();
-  if (is_decimal_digit(next) || next == '.' || next == 'E' || next == 'e' || next == 'D' ||
-      next == 'd') {
+  while (at != end && is_inner_space(*at)) {
+    ++at;
+  }
+  if (at != end && continues_whole_number(*at)) {
     return std::nullopt;
   }
   return static_cast<double>(whole);
@@ -411,13 +428,13 @@ std::uint64_t seven_digit_characters(std::uint32_t magnitude) {
 }  // namespace
 
 double leading_value(std::string_view text) {
+  if (const std::optional<double> whole = plain_whole_number(text)) {
+    return *whole;
+  }
   Cursor cursor(text);
   cursor.skip_leading_space();
   if (cursor.peek() == '&') {
     return ampersand_value(cursor);
-  }
-  if (std::optional<double> whole = plain_whole_number(cursor)) {
-    return *whole;
   }
   return decimal_value(cursor);
 }

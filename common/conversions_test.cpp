@@ -122,6 +122,17 @@ TEST(LeadingValueTest, ReadsTheShortcutCasesLikeAnyOther) {
                         "4",
                         3),
        3},
+      {std::string_view(" \0"
+                        "4",
+                        3),
+       0},
+      {"  1650)", 1650},
+      {"1650 \r\n", 1650},
+      {"1650\r.5", 1650.5},
+      {"1650 &", 1650},
+      {"1234567890123456", 1234567890123456.0},
+      {"\t\n&H10", 16},
+      {"\r 12", 12},
   };
   expect_leading_values(std::begin(cases), std::end(cases));
 }

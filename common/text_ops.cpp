@@ -72,6 +72,11 @@ std::size_t search_position(std::string_view s, std::string_view t) {
   if (t.empty()) {
     return 1;
   }
+  if (t.size() == 1) {
+    const void* const at = std::memchr(s.data(), t.front(), s.size());
+    return at == nullptr ? 0
+                         : static_cast<std::size_t>(static_cast<const char*>(at) - s.data()) + 1;
+  }
   const std::size_t anchor = anchor_index(t);
   const char* const begin = s.data();
   const char* const last_anchor = begin + (s.size() - t.size()) + anchor;

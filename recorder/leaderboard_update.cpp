@@ -170,8 +170,9 @@ void WorkTable::end_merge(int slot_taken) {
 void WorkTable::empty_spare_slot() {
   Entry& spare = slot_to_change(kSlots);
   spare.text.clear();
-  values_[static_cast<std::size_t>(kSlots - 1)] = spare.value();
-  keys_[static_cast<std::size_t>(kSlots - 1)] = SlotKey::of(spare);
+  // An empty text has the value 0 and the empty key.
+  values_[static_cast<std::size_t>(kSlots - 1)] = 0;
+  keys_[static_cast<std::size_t>(kSlots - 1)] = SlotKey{};
   in_order_ = in_order_ && !(values_[kClassSlots - 1] < values_[kClassSlots]);
 }
 
