@@ -57,18 +57,27 @@ void CallBlockBuilder::accept_last_given() {
 }
 
 void CallBlockBuilder::take_download(std::string_view download) {
-  if (download_count_ < block_.downloads.size()) {
-    block_.downloads[download_count_].assign(download);
-  } else {
-    block_.downloads.emplace_back(download);
+  if (download_count_ == block_.downloads.size()) {
+    if (spare_downloads_.empty()) {
+      block_.downloads.emplace_back();
+    } else {
+      block_.downloads.push_back(std::move(spare_downloads_.back()));
+      spare_downloads_.pop_back();
+    }
   }
+  block_.downloads[download_count_].assign(download);
   ++download_count_;
 }
 
 CallBlock& CallBlockBuilder::finish_block() {
   block_.header_line.assign(line(1));
   block_.second_line.assign(line(2));
-  block_.downloads.resize(download_count_);
+  // The strings beyond the downloads leave with their storage rather than being freed.
+  std::vector<std::string>& downloads = block_.downloads;
+  for (std::size_t index = download_count_; index < downloads.size(); ++index) {
+    spare_downloads_.push_back(std::move(downloads[index]));
+  }
+  downloads.resize(download_count_);
   return block_;
 }
 

@@ -77,6 +77,9 @@ class CallBlockBuilder {
   // storage the next ones reuse.
   std::size_t download_count_ = 0;
   CallBlock block_;
+  // Strings beyond a finished block's downloads, kept with their storage for the
+  // downloads of later blocks.
+  std::vector<std::string> spare_downloads_;
 };
 
 // Reads lines from the log up to and including the next separator line, or up
