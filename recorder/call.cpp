@@ -239,9 +239,14 @@ std::string list_number(std::size_t number) {
 // From column 1, a text that fits after the number is never moved to a new row, so
 // number and text go to the screen as one piece.
 void write_download_list_line(Console& console, std::size_t number, std::string_view download) {
-  std::array<char, kListNumberSize> number_chars;
+  static_assert(kScreenColumns >= kListNumberSize);
+  // The number is written where the line begins; only a number of a million or
+  // more takes a string.
+  std::array<char, kScreenColumns> line;
   std::string wide_number;
-  std::string_view number_text(number_chars.data(), write_list_number(number, number_chars));
+  std::string_view number_text(
+      line.data(),
+      write_list_number(number, std::span<char, kListNumberSize>(line.data(), kListNumberSize)));
   if (number_text.empty()) {
     wide_number = list_number(number);
     number_text = wide_number;
@@ -253,9 +258,11 @@ void write_download_list_line(Console& console, std::size_t number, std::string_
     console.write_line(text);
     return;
   }
-  std::array<char, kScreenColumns> line;
-  const auto text_start = std::copy(number_text.begin(), number_text.end(), line.begin());
-  const auto line_end = std::copy(text.begin(), text.end(), text_start);
+  if (!wide_number.empty()) {
+    std::copy(wide_number.begin(), wide_number.end(), line.begin());
+  }
+  const auto line_end = std::copy(text.begin(), text.end(),
+                                  line.begin() + static_cast<std::ptrdiff_t>(number_text.size()));
   console.write_line(
       std::string_view(line.data(), static_cast<std::size_t>(line_end - line.begin())));
 }

@@ -197,6 +197,7 @@ TEST(DownloadListLine, NumbersAndTextFromColumn13) {
   // Text that just fits fills the row, which wraps before the line ends.
   write_download_list_line(console, 2, "123456789012" + std::string(77, 'f'));
   write_download_list_line(console, 3, "123456789012x");
+  write_download_list_line(console, 1000000, "123456789012y");
   const Screen& screen = console.screen();
   EXPECT_EQ(screen.row_text(1), " 7)TEXT");
   EXPECT_EQ(screen.row_text(2), "12)");
@@ -206,6 +207,7 @@ TEST(DownloadListLine, NumbersAndTextFromColumn13) {
   EXPECT_EQ(screen.row_text(6), " 2)" + std::string(77, 'f'));
   EXPECT_EQ(screen.row_text(7), "");
   EXPECT_EQ(screen.row_text(8), " 3)x");
+  EXPECT_EQ(screen.row_text(9), "%1E+06)y");
 }
 
 TEST(ListNumber, IsThePictureFormatOfTheNumber) {
