@@ -36,15 +36,33 @@ void CallBatch::add(const Call& call) {
   merged.push_back(false);
 }
 
-void CallBatch::get(std::size_t index, Call& call) const {
+void CallBatch::get(std::size_t index, CallCopy& copy) const {
   const Record& record = records_[index];
+  Call& call = copy.call_;
   call.caller_name.assign(text_of(record.caller_name));
   call.speed_text.assign(text_of(record.speed_text));
   call.connect_speed = record.connect_speed;
   call.mnp_flag = record.mnp_flag;
-  call.downloads.resize(record.download_count);
+  copy.set_download_count(record.download_count);
   for (std::size_t i = 0; i < record.download_count; ++i) {
     call.downloads[i].assign(text_of(downloads_[record.first_download + i]));
+  }
+}
+
+// Lines beyond count are kept aside with their storage rather than destroyed.
+void CallCopy::set_download_count(std::size_t count) {
+  std::vector<std::string>& downloads = call_.downloads;
+  while (downloads.size() > count) {
+    spare_.push_back(std::move(downloads.back()));
+    downloads.pop_back();
+  }
+  while (downloads.size() < count) {
+    if (spare_.empty()) {
+      downloads.emplace_back();
+    } else {
+      downloads.push_back(std::move(spare_.back()));
+      spare_.pop_back();
+    }
   }
 }
 

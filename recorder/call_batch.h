@@ -15,6 +15,20 @@
 
 namespace fm {
 
+// A call copied out of a batch. Its strings keep their storage from one call to
+// the next, so copying costs no allocation once the longest lines have been seen.
+class CallCopy {
+ public:
+  const Call& call() const { return call_; }
+
+ private:
+  friend class CallBatch;
+  void set_download_count(std::size_t count);
+
+  Call call_;
+  std::vector<std::string> spare_;
+};
+
 class CallBatch {
  public:
   // Empties the batch; the buffers keep their storage unless it has grown large.
@@ -22,8 +36,8 @@ class CallBatch {
   void add(const Call& call);
   std::size_t size() const { return records_.size(); }
   std::size_t text_bytes() const { return text_.size(); }
-  // Call number index of the batch, into call, whose storage is reused.
-  void get(std::size_t index, Call& call) const;
+  // Call number index of the batch.
+  void get(std::size_t index, CallCopy& copy) const;
 
   // What the merging thread found for each call: false when the leaderboard could
   // not be had, and only the report is to be shown.

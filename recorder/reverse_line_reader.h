@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "file.h"
+#include "log_block.h"
+#include "log_read_ahead.h"
 #include "result.h"
 
 namespace fm {
@@ -40,7 +43,12 @@ class ReverseLineReader {
   // Bytes not yet examined; 0 once the start of the log is reached.
   std::uint64_t read_position() const { return position_; }
 
-  Status close() { return file_.close(); }
+  Status close();
+
+  // Fetches the blocks of the log ahead of the reads, in a thread of its own, from
+  // the read position on; the reader must stay where it is meanwhile. False when no
+  // thread could be started: the reader then fetches each block itself.
+  bool start_read_ahead();
 
   // Called before each block is fetched from the file. A long stretch of the log
   // costs many fetches, and the caller may have something to do meanwhile; an
@@ -57,15 +65,13 @@ class ReverseLineReader {
   Status load_block_ending_at(std::uint64_t end);
   // The first bytes of [begin, end), at most kMaxTextLength of them.
   Result<std::string_view> line_text(std::uint64_t begin, std::uint64_t end);
-  std::uint64_t buffer_end() const { return buffer_start_ + buffer_.size(); }
 
   File file_;
   std::uint64_t position_;
-  std::uint64_t buffer_start_ = 0;
-  std::vector<char> buffer_;
-  // Offsets in buffer_ of its CRs, ascending; those at or past the read position
-  // have been passed and are dropped from the back.
-  std::vector<std::size_t> line_ends_;
+  // The block in hand. Its line ends at or past the read position have been
+  // passed and are dropped from the back.
+  LogBlock block_;
+  std::unique_ptr<LogReadAhead> read_ahead_;
   // A line that runs past the block in hand, fetched on its own.
   std::string long_line_;
   FetchHook before_fetch_;

@@ -23,10 +23,10 @@ namespace {
 // it is full, or before the reader fetches more of the log, so that a long
 // stretch without calls holds up nothing already read. The text in flight is
 // bounded, so that a log of very long lines costs no more memory than its share.
-constexpr std::size_t kBatches = 8;
+constexpr std::size_t kBatches = 64;
 constexpr std::size_t kCallsPerBatch = 64;
 constexpr std::size_t kTextPerBatch = std::size_t{64} << 10;
-constexpr std::size_t kTextInFlight = std::size_t{1} << 20;
+constexpr std::size_t kTextInFlight = std::size_t{4} << 20;
 constexpr std::size_t kCacheLine = 64;
 
 void merge_downloads(WorkTable& table, const Call& call, float mnp_factor) {
@@ -78,8 +78,11 @@ class WholeLogWalk {
   StageProgress shown_;
   alignas(kCacheLine) std::atomic<bool> stopping_{false};
   std::atomic<std::size_t> text_in_flight_{0};
-  // The reader's own: the batch it fills.
+  // Each thread's own: the batch the reader fills, and the calls copied out for
+  // merging and showing.
   std::uint64_t filling_ = 0;
+  CallCopy merging_;
+  CallCopy showing_;
 };
 
 Status WholeLogWalk::run(const std::string& log_path) {
@@ -106,6 +109,7 @@ Status WholeLogWalk::run(const std::string& log_path) {
 
 // The reader thread: call blocks read and parsed into batches, newest first.
 void WholeLogWalk::read_calls() {
+  log_.start_read_ahead();
   log_.before_each_fetch([this] { return hand_on_batch(); });
   CallBlockBuilder builder;
   Call call;
@@ -196,14 +200,14 @@ Status WholeLogWalk::merge_calls() {
 
 // A call that could not be merged is still reported, as far as it got.
 Status WholeLogWalk::merge_batch(CallBatch& calls) {
-  Call call;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     calls.calls_to_show = i + 1;
     Result<LeaderboardSession*> session = hold_.session();
     if (!session) {
       return session.error();
     }
-    calls.get(i, call);
+    calls.get(i, merging_);
+    const Call& call = merging_.call();
     merge_downloads((*session)->table_to_merge(SpeedClass::for_speed_text(call.speed_text)), call,
                     mnp_factor_);
     calls.merged[i] = true;
@@ -248,9 +252,9 @@ void WholeLogWalk::show_calls() {
 }
 
 void WholeLogWalk::show_batch(const CallBatch& calls) {
-  Call call;
   for (std::size_t i = 0; i < calls.calls_to_show; ++i) {
-    calls.get(i, call);
+    calls.get(i, showing_);
+    const Call& call = showing_.call();
     print_call_report(console_, call, RecorderMode::kWholeLog);
     if (calls.merged[i]) {
       print_merged_list(console_, call);
