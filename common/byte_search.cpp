@@ -1,5 +1,6 @@
 #include "byte_search.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -12,6 +13,10 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080U;
 constexpr unsigned char kFirstShown = 32;
 constexpr unsigned char kLastAscii = 126;
 constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7FU;
+constexpr std::size_t kBitsPerByte = 8;
+// Words are loaded from memory as they lie, so the first byte is the lowest only on
+// little-endian machines; others take the bytewise paths.
+constexpr bool kLowByteFirst = std::endian::native == std::endian::little;
 
 std::uint64_t load_word(const char* at) {
   std::uint64_t word = 0;
@@ -34,6 +39,43 @@ bool shows_blank(char code) {
   return code == ' ' || code == '\0';
 }
 
+// The high bit of each byte of word that is not zero; no carry crosses a byte.
+std::uint64_t non_zero_bytes(std::uint64_t word) {
+  return (((word & kLowSevenBits) + kLowSevenBits) | word) & kHighBits;
+}
+
+// The high bit of each byte of word that shows something: neither blank nor 0.
+std::uint64_t shown_bytes(std::uint64_t word) {
+  return non_zero_bytes(word) & non_zero_bytes(word ^ (kOnes * ' '));
+}
+
+// All bits of the first count bytes of a word (count below 8).
+std::uint64_t bytes_before(std::size_t count) {
+  return (std::uint64_t{1} << (count * kBitsPerByte)) - 1;
+}
+
+// Byte by byte, for text shorter than a word and for machines whose words do not
+// hold the first byte lowest.
+ControlCodeScan scan_bytewise(std::string_view text) {
+  std::size_t begin = 0;
+  bool printable = true;
+  for (; begin < text.size(); ++begin) {
+    const auto byte = static_cast<unsigned char>(text[begin]);
+    if (byte < kFirstShown) {
+      break;
+    }
+    printable = printable && byte <= kLastAscii;
+  }
+  return ControlCodeScan{begin, printable};
+}
+
+std::size_t length_bytewise(std::string_view text, std::size_t end) {
+  while (end > 0 && shows_blank(text[end - 1])) {
+    --end;
+  }
+  return end;
+}
+
 }  // namespace
 
 std::size_t find_control_code(std::string_view text) {
@@ -48,37 +90,43 @@ std::size_t find_control_code(std::string_view text) {
   return begin;
 }
 
+// A word at a time. The last word may overlap the one before; its bytes before
+// the control code, if any, are judged again, which changes nothing.
 ControlCodeScan scan_to_control_code(std::string_view text) {
-  std::size_t begin = 0;
+  if (!kLowByteFirst || text.size() < kWord) {
+    return scan_bytewise(text);
+  }
   std::uint64_t above_ascii = 0;
-  for (; begin + kWord <= text.size(); begin += kWord) {
+  for (std::size_t begin = 0;; begin += kWord) {
+    const bool last = begin + kWord >= text.size();
+    begin = last ? text.size() - kWord : begin;
     const std::uint64_t word = load_word(text.data() + begin);
-    if (has_byte_below(word, kFirstShown) != 0) {
-      break;
+    if (const std::uint64_t below = has_byte_below(word, kFirstShown); below != 0) {
+      // The lowest byte flagged is a true one.
+      const std::size_t at = static_cast<std::size_t>(std::countr_zero(below)) / kBitsPerByte;
+      above_ascii |= has_byte_above_ascii(word) & bytes_before(at);
+      return ControlCodeScan{begin + at, above_ascii == 0};
     }
     above_ascii |= has_byte_above_ascii(word);
-  }
-  bool printable = above_ascii == 0;
-  for (; begin < text.size(); ++begin) {
-    const auto byte = static_cast<unsigned char>(text[begin]);
-    if (byte < kFirstShown) {
-      break;
+    if (last) {
+      return ControlCodeScan{text.size(), above_ascii == 0};
     }
-    printable = printable && byte <= kLastAscii;
   }
-  return ControlCodeScan{begin, printable};
 }
 
 std::size_t length_without_trailing_blanks(std::string_view text) {
-  const std::uint64_t blanks = kOnes * ' ';
   std::size_t end = text.size();
-  while (end >= kWord && load_word(text.data() + end - kWord) == blanks) {
-    end -= kWord;
+  if (!kLowByteFirst) {
+    return length_bytewise(text, end);
   }
-  while (end > 0 && shows_blank(text[end - 1])) {
-    --end;
+  for (; end >= kWord; end -= kWord) {
+    const std::uint64_t shown = shown_bytes(load_word(text.data() + end - kWord));
+    if (shown != 0) {
+      const auto highest = static_cast<std::size_t>(std::bit_width(shown)) - 1;
+      return end - kWord + highest / kBitsPerByte + 1;
+    }
   }
-  return end;
+  return length_bytewise(text, end);
 }
 
 }  // namespace fm

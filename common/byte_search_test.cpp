@@ -58,14 +58,17 @@ TEST(ScanToControlCode, StopsAtAControlCodeAndJudgesOnlyTheBytesBefore) {
 TEST(LengthWithoutTrailingBlanks, CutsBlanksAndCodeZeroFromTheEnd) {
   for (std::size_t length = 0; length <= 20; ++length) {
     for (std::size_t shown = 0; shown <= length; ++shown) {
-      std::string text(length, ' ');
-      if (shown > 0) {
-        text[shown - 1] = 'x';
+      // Codes that differ from a blank or 0 only in their high bit show too.
+      for (char last_shown : {'x', '\xA0', '\x80'}) {
+        std::string text(length, ' ');
+        if (shown > 0) {
+          text[shown - 1] = last_shown;
+        }
+        if (shown + 1 < length) {
+          text[shown + 1] = '\0';
+        }
+        EXPECT_EQ(length_without_trailing_blanks(text), shown) << length << " " << shown;
       }
-      if (shown + 1 < length) {
-        text[shown + 1] = '\0';
-      }
-      EXPECT_EQ(length_without_trailing_blanks(text), shown) << length << " " << shown;
     }
   }
 }
