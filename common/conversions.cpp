@@ -425,18 +425,23 @@ std::uint64_t seven_digit_characters(std::uint32_t magnitude) {
          at(low / 100 % 10, 4) | at(low / 10 % 10, 5) | at(low % 10, 6);
 }
 
-}  // namespace
-
-double leading_value(std::string_view text) {
-  if (const std::optional<double> whole = plain_whole_number(text)) {
-    return *whole;
-  }
+// Kept out of line, so that the common case pays for no more than it uses.
+[[gnu::noinline]] double general_leading_value(std::string_view text) {
   Cursor cursor(text);
   cursor.skip_leading_space();
   if (cursor.peek() == '&') {
     return ampersand_value(cursor);
   }
   return decimal_value(cursor);
+}
+
+}  // namespace
+
+double leading_value(std::string_view text) {
+  if (const std::optional<double> whole = plain_whole_number(text)) {
+    return *whole;
+  }
+  return general_leading_value(text);
 }
 
 float to_stored(double x) {

@@ -83,7 +83,10 @@ void append_connection(LineWriter& line, const Call& call) {
 void append_downloads(LineWriter& line, std::size_t count) {
   line += " with";
   const auto count_number = static_cast<float>(count);
-  if (ShortNumberText text; short_number_text(count_number, text)) {
+  if (count < 10) {
+    const std::array<char, 2> text = {' ', static_cast<char>('0' + count)};
+    line += std::string_view(text.data(), text.size());
+  } else if (ShortNumberText text; short_number_text(count_number, text)) {
     line += text.view();
   } else {
     line += number_text(count_number);
