@@ -144,6 +144,10 @@ TEST(ReportLine, NamesCallerConnectionAndDownloadCount) {
        "Last Caller was Mary at 2400 with 0 Downloads to Check."},
       {make_call("", "300", MnpFlag(), 12), RecorderMode::kWholeLog,
        "Caller was  at 300 with 12 Downloads to Check."},
+      {make_call("Al", "300", MnpFlag(), 9), RecorderMode::kWholeLog,
+       "Caller was Al at 300 with 9 Downloads to Check."},
+      {make_call("Al", "300", MnpFlag(), 10), RecorderMode::kWholeLog,
+       "Caller was Al at 300 with 10 Downloads to Check."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(report_line(c.call, c.mode), padded(c.line));
