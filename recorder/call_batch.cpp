@@ -39,14 +39,19 @@ void CallBatch::add(const Call& call) {
 void CallBatch::get(std::size_t index, CallCopy& copy) const {
   const Record& record = records_[index];
   Call& call = copy.call_;
-  call.caller_name.assign(text_of(record.caller_name));
-  call.speed_text.assign(text_of(record.speed_text));
-  call.connect_speed = record.connect_speed;
-  call.mnp_flag = record.mnp_flag;
+  get_caller(index, call);
   copy.set_download_count(record.download_count);
   for (std::size_t i = 0; i < record.download_count; ++i) {
     call.downloads[i].assign(text_of(downloads_[record.first_download + i]));
   }
+}
+
+void CallBatch::get_caller(std::size_t index, Call& call) const {
+  const Record& record = records_[index];
+  call.caller_name.assign(text_of(record.caller_name));
+  call.speed_text.assign(text_of(record.speed_text));
+  call.connect_speed = record.connect_speed;
+  call.mnp_flag = record.mnp_flag;
 }
 
 // Lines beyond count are kept aside with their storage rather than destroyed.

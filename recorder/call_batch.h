@@ -38,6 +38,13 @@ class CallBatch {
   std::size_t text_bytes() const { return text_.size(); }
   // Call number index of the batch.
   void get(std::size_t index, CallCopy& copy) const;
+  // The same without its download lines, into call, which keeps its downloads.
+  void get_caller(std::size_t index, Call& call) const;
+  // The download lines of call number index, as views of the batch.
+  std::size_t download_count(std::size_t index) const { return records_[index].download_count; }
+  std::string_view download(std::size_t index, std::size_t number) const {
+    return text_of(downloads_[records_[index].first_download + number]);
+  }
 
   // What the merging thread found for each call: false when the leaderboard could
   // not be had, and only the report is to be shown.

@@ -23,16 +23,18 @@ namespace {
 // it is full, or before the reader fetches more of the log, so that a long
 // stretch without calls holds up nothing already read. The text in flight is
 // bounded, so that a log of very long lines costs no more memory than its share.
-constexpr std::size_t kBatches = 64;
-constexpr std::size_t kCallsPerBatch = 64;
-constexpr std::size_t kTextPerBatch = std::size_t{64} << 10;
-constexpr std::size_t kTextInFlight = std::size_t{4} << 20;
+constexpr std::size_t kBatches = 8;
+constexpr std::size_t kCallsPerBatch = 256;
+constexpr std::size_t kTextPerBatch = std::size_t{128} << 10;
+constexpr std::size_t kTextInFlight = std::size_t{2} << 20;
 constexpr std::size_t kCacheLine = 64;
 
-void merge_downloads(WorkTable& table, const Call& call, float mnp_factor) {
+// Call number index of calls merged into table; call holds the call's own fields.
+void merge_downloads(WorkTable& table, const CallBatch& calls, std::size_t index, const Call& call,
+                     float mnp_factor) {
   table.empty_spare_slot();
-  for (const std::string& download : call.downloads) {
-    table.merge_download(download, call, mnp_factor);
+  for (std::size_t number = 0; number < calls.download_count(index); ++number) {
+    table.merge_download(calls.download(index, number), call, mnp_factor);
   }
 }
 
@@ -81,7 +83,7 @@ class WholeLogWalk {
   // Each thread's own: the batch the reader fills, and the calls copied out for
   // merging and showing.
   std::uint64_t filling_ = 0;
-  CallCopy merging_;
+  Call merging_;
   CallCopy showing_;
 };
 
@@ -206,10 +208,9 @@ Status WholeLogWalk::merge_batch(CallBatch& calls) {
     if (!session) {
       return session.error();
     }
-    calls.get(i, merging_);
-    const Call& call = merging_.call();
-    merge_downloads((*session)->table_to_merge(SpeedClass::for_speed_text(call.speed_text)), call,
-                    mnp_factor_);
+    calls.get_caller(i, merging_);
+    merge_downloads((*session)->table_to_merge(SpeedClass::for_speed_text(merging_.speed_text)),
+                    calls, i, merging_, mnp_factor_);
     calls.merged[i] = true;
     if (Status ended = hold_.end_if_past_limit(); !ended) {
       return ended;
