@@ -444,10 +444,6 @@ double leading_value(std::string_view text) {
   return general_leading_value(text);
 }
 
-float to_stored(double x) {
-  return static_cast<float>(x);
-}
-
 // A whole number of at most seven digits is shown as its digits, which is what the
 // general path gives it too; speeds and counts take this road.
 bool short_number_text(float x, ShortNumberText& text) {

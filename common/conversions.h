@@ -20,7 +20,9 @@ double leading_value(std::string_view text);
 
 // Rounds a double result to the 32-bit float in which it is stored (nearest, ties
 // to even; beyond the float range an infinity, which number_text still writes).
-float to_stored(double x);
+inline float to_stored(double x) {
+  return static_cast<float>(x);
+}
 
 // Sign position (blank or "-") followed by the value to 7 significant digits,
 // rounded half up on the exact value of the float: ' 2400', ' .5', ' 1E+07'.
