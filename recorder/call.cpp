@@ -222,6 +222,18 @@ void write_report_line(const Call& call, RecorderMode mode, std::span<char, kRep
   line.pad();
 }
 
+// One cursor-up code a row; a list of at most the downloads a block keeps takes
+// no string.
+void move_up_over_list(Console& console, std::size_t rows) {
+  std::array<char, kMaxDownloads + 1> codes;
+  if (rows > codes.size()) {
+    console.write_line(std::string(rows, kCursorUp));
+    return;
+  }
+  std::fill_n(codes.begin(), rows, kCursorUp);
+  console.write_line(std::string_view(codes.data(), rows));
+}
+
 }  // namespace
 
 std::string report_line(const Call& call, RecorderMode mode) {
@@ -275,14 +287,14 @@ void print_call_report(Console& console, const Call& call, RecorderMode mode) {
   write_report_line(call, mode, line);
   console.write_line(std::string_view(line.data(), line.size()));
   if (mode == RecorderMode::kAfterCall) {
-    console.write(std::string(1, kLineFeed));
+    console.write(std::string_view(&kLineFeed, 1));
     console.end_line();
   }
   console.set_colour(palette::kLightGrey, palette::kBlack);
   for (std::size_t i = 0; i < call.downloads.size(); ++i) {
     write_download_list_line(console, i + 1, call.downloads[i]);
   }
-  console.write_line(std::string(call.downloads.size() + 1, kCursorUp));
+  move_up_over_list(console, call.downloads.size() + 1);
 }
 
 }  // namespace fm
