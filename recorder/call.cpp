@@ -164,7 +164,11 @@ void name_casing(std::string_view name, std::string& cased) {
   }
   // The first character stays as the log has it.
   std::transform(cased.begin() + 1, cased.end(), cased.begin() + 1, lower);
-  const std::size_t blank = cased.find(' ');
+  // Names are short: a plain loop finds the blank sooner than a library search.
+  const auto blank_at = std::find(cased.begin(), cased.end(), ' ');
+  const std::size_t blank = blank_at == cased.end()
+                                ? std::string::npos
+                                : static_cast<std::size_t>(blank_at - cased.begin());
   if (blank == std::string::npos) {
     cased.front() = upper(cased.front());
   } else if (blank + 1 < cased.size()) {
