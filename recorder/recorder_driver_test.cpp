@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "reverse_line_reader.h"
 #include "temp_dir.h"
 
 namespace fm {
@@ -204,6 +205,28 @@ TEST_F(RecorderDriver, LeaderboardThatCannotBeOpenedEndsWithoutTheBanner) {
   EXPECT_EQ(row(4), "Last Caller was John Smith at 14400MNP with 1 Download to Check.");
   for (int number = 5; number <= kScreenRows; ++number) {
     EXPECT_NE(row(number), kBanner);
+  }
+}
+
+// The reader is still blocks away from the log's start when the leaderboard fails:
+// the newest call's report is the last thing shown, and its list is not printed over.
+TEST_F(RecorderDriver, WholeLogThatCannotHaveTheLeaderboardEndsAfterTheNewestReport) {
+  std::string log;
+  for (int n = 0; n < 3000; ++n) {
+    log += call("18:00", "CALLER " + std::to_string(n), "2400", "N",
+                {download("F.ZIP", "Zmodem", 200 + n % 30)});
+  }
+  ASSERT_GT(log.size(), 8 * kLogBlockSize);
+  home_.write("Activity.003", log);
+  std::filesystem::create_directory(home_.path() / "FASTMOVE.DAT");
+  const Status status = run("3", "");
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().file, home_.file("FASTMOVE.DAT"));
+  EXPECT_EQ(row(2), "Caller was Caller 2999 at 2400 with 1 Download to Check.");
+  EXPECT_EQ(row(3), " 1)[DL] F.ZIP (142339 bytes) via Zmodem (CPS = 229)");
+  EXPECT_EQ(colour_at(3, 1), (Colour{7, 0}));
+  for (int number = 4; number <= kScreenRows; ++number) {
+    EXPECT_EQ(row(number), "") << "row " << number;
   }
 }
 

@@ -23,11 +23,14 @@ void PrintTo(const LineRead& read, std::ostream* out) {
 }
 
 // Every line of a log, newest first, with the read position after each.
-std::vector<LineRead> read_all_lines(const std::string& bytes) {
+std::vector<LineRead> read_all_lines(const std::string& bytes, bool read_ahead = false) {
   testing::TempDir home;
   home.write("Activity.001", bytes);
   Result<ReverseLineReader> reader = ReverseLineReader::open(home.file("Activity.001"));
   EXPECT_TRUE(reader.ok());
+  if (read_ahead && reader.ok()) {
+    EXPECT_TRUE(reader->start_read_ahead());
+  }
   std::vector<LineRead> lines;
   while (reader.ok() && reader->read_position() > 0) {
     Result<std::string> line = reader->read_previous_line();
@@ -110,6 +113,28 @@ TEST(ReverseLineReader, OverLongLinesKeepTheirFirstCharacters) {
   EXPECT_EQ(lines[1].text, huge.substr(0, kMaxTextLength));
   EXPECT_EQ(lines[1].position_after, 5u);
   EXPECT_EQ(lines[2].text, "FIRST");
+}
+
+// Blocks fetched ahead in another thread give the same lines at the same read
+// positions: lines and CR LFs across block boundaries, over-long lines, lines of
+// every length over several blocks.
+TEST(ReverseLineReader, ReadAheadGivesTheSameLines) {
+  std::string mixed;
+  for (std::size_t n = 0; mixed.size() < 5 * kLogBlockSize + 123; ++n) {
+    mixed += std::string(n * 7919 % 300, static_cast<char>('a' + n % 26));
+    mixed += n % 11 == 0 ? "\r" : "\r\n";
+  }
+  const std::vector<std::string> logs = {
+      "",
+      "ONE LINE",
+      "OLDER\r\n" + std::string(kLogBlockSize - 1, 'n'),
+      "FIRST\r\n" + std::string(3 * kLogBlockSize, 'h') + "\r\nLAST",
+      mixed,
+  };
+  for (const std::string& log : logs) {
+    SCOPED_TRACE(log.size());
+    EXPECT_EQ(read_all_lines(log, true), read_all_lines(log));
+  }
 }
 
 TEST(ReverseLineReader, OverLongFirstLineOfTheLogIsCutToo) {

@@ -1,0 +1,79 @@
+#include "call_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace fm {
+namespace {
+
+Call make_call(std::string name, float speed, char mnp, std::vector<std::string> downloads) {
+  Call call;
+  call.caller_name = std::move(name);
+  call.connect_speed = speed;
+  call.speed_text = speed == 0 ? "0" : std::to_string(static_cast<int>(speed));
+  call.mnp_flag = MnpFlag(mnp);
+  call.downloads = std::move(downloads);
+  return call;
+}
+
+void expect_same_call(const Call& copy, const Call& original) {
+  EXPECT_EQ(copy.caller_name, original.caller_name);
+  EXPECT_EQ(copy.connect_speed, original.connect_speed);
+  EXPECT_EQ(copy.speed_text, original.speed_text);
+  EXPECT_EQ(copy.mnp_flag, original.mnp_flag);
+  EXPECT_EQ(copy.downloads, original.downloads);
+}
+
+TEST(CallBatch, CallsComeOutAsTheyWentInWhateverTheirNumberOfDownloads) {
+  const std::string long_line(40000, 'x');
+  const std::vector<Call> calls = {
+      make_call("Anne One", 16800, 'Y',
+                {"[DL] A.ZIP (1 bytes) via Zmodem (CPS = 2100)", long_line}),
+      make_call("", 0, 'N', {}),
+      make_call("Bob Two", 2400, ' ', {std::string("a\0b", 3), "", "third line"}),
+      make_call("Cy Three", 300, 'Y', {"one"}),
+  };
+  CallBatch batch;
+  for (const Call& call : calls) {
+    batch.add(call);
+  }
+  ASSERT_EQ(batch.size(), calls.size());
+  CallCopy copy;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    SCOPED_TRACE(i);
+    batch.get(i, copy);
+    expect_same_call(copy.call(), calls[i]);
+    ASSERT_EQ(batch.download_count(i), calls[i].downloads.size());
+    for (std::size_t number = 0; number < calls[i].downloads.size(); ++number) {
+      EXPECT_EQ(batch.download(i, number), calls[i].downloads[number]);
+    }
+  }
+  Call caller = make_call("", 0, 'N', {"kept"});
+  batch.get_caller(2, caller);
+  EXPECT_EQ(caller.caller_name, "Bob Two");
+  EXPECT_EQ(caller.downloads, std::vector<std::string>{"kept"});
+}
+
+TEST(CallBatch, ClearedBatchHoldsNothingOfItsLastUse) {
+  CallBatch batch;
+  batch.add(make_call("Anne One", 16800, 'Y', {std::string(300000, 'x')}));
+  batch.merged[0] = true;
+  batch.calls_to_show = 1;
+  batch.read_error = SysError{"log", "Input/output error"};
+  batch.clear();
+  EXPECT_EQ(batch.size(), 0u);
+  EXPECT_EQ(batch.text_bytes(), 0u);
+  EXPECT_TRUE(batch.merged.empty());
+  EXPECT_EQ(batch.calls_to_show, 0u);
+  EXPECT_FALSE(batch.read_error.has_value());
+  const Call next = make_call("Bob Two", 2400, 'N', {"line"});
+  batch.add(next);
+  CallCopy copy;
+  batch.get(0, copy);
+  expect_same_call(copy.call(), next);
+}
+
+}  // namespace
+}  // namespace fm
