@@ -127,8 +127,12 @@ void WorkTable::merge(Entry entry, double rate) {
 }
 
 void WorkTable::merge_download(std::string_view download_line, const Call& call, float mnp_factor) {
-  const float rate = fill_candidate(incoming_, download_line, call, mnp_factor);
-  merge_exchanging(incoming_, rate);
+  if (call.connect_speed != cap_speed_ || mnp_factor != cap_factor_) {
+    cap_ = plausibility_cap(call.connect_speed, mnp_factor);
+    cap_speed_ = call.connect_speed;
+    cap_factor_ = mnp_factor;
+  }
+  merge_download_under_cap(download_line, call, cap_);
 }
 
 void WorkTable::merge_download_under_cap(std::string_view download_line, const Call& call,

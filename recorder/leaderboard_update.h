@@ -54,7 +54,8 @@ class WorkTable {
   // rate is higher, or enters at the spare slot; then one bottom-up sort pass.
   void merge(Entry entry, double rate);
   // The candidate of a download line merged as merge does, built in storage the table
-  // keeps from one download to the next, so a warm table allocates nothing.
+  // keeps from one download to the next, so a warm table allocates nothing. The cap
+  // is worked out again only when the speed or the factor changes.
   void merge_download(std::string_view download_line, const Call& call, float mnp_factor);
   // The same with the call's plausibility cap worked out once for all its downloads.
   // The entry is built only when it enters the class.
@@ -104,6 +105,11 @@ class WorkTable {
   std::array<SlotKey, kSlots> keys_{};
   // No slot's value below the next slot's: a sort pass would move nothing.
   bool in_order_ = false;
+  // The plausibility cap of the last connect speed and factor merged under, as the
+  // downloads of one call share it.
+  float cap_speed_ = 0;
+  float cap_factor_ = 0;
+  std::int32_t cap_ = 0;
   // Where the next download's entry is built.
   Entry incoming_;
 };

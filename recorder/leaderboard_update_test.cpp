@@ -345,11 +345,15 @@ TEST(WorkTable, MergeUnderCapAgreesWithMergingBuiltCandidates) {
   const struct {
     float speed;
     char flag;
-  } calls[] = {{14400, 'Y'}, {2400, ' '}, {0, 'N'}, {16800, 'Y'}};
+    float factor;
+  } calls[] = {{14400, 'Y', kNoExtraFactor}, {14400, 'Y', kDefaultFactor},
+               {2400, ' ', kDefaultFactor},  {0, 'N', kDefaultFactor},
+               {-0.0f, 'N', kNoExtraFactor}, {16800, 'Y', kDefaultFactor}};
   const ClassEntries start =
       class_of({entry("1600", "Zmodem"), entry("-3", "Minus", 'N'), entry("900", "Kermit", 'N')});
   WorkTable built(start);
   WorkTable under_cap(start);
+  WorkTable by_line(start);
   for (const auto& c : calls) {
     Call call;
     call.caller_name = "Some Caller";
@@ -358,13 +362,16 @@ TEST(WorkTable, MergeUnderCapAgreesWithMergingBuiltCandidates) {
     call.mnp_flag = MnpFlag(c.flag);
     built.empty_spare_slot();
     under_cap.empty_spare_slot();
+    by_line.empty_spare_slot();
     for (const char* line : lines) {
-      const Candidate candidate = download_candidate(line, call, kDefaultFactor);
+      const Candidate candidate = download_candidate(line, call, c.factor);
       built.merge(candidate.entry, candidate.rate);
       under_cap.merge_download_under_cap(line, call,
-                                         plausibility_cap(call.connect_speed, kDefaultFactor));
+                                         plausibility_cap(call.connect_speed, c.factor));
+      by_line.merge_download(line, call, c.factor);
       for (int slot = 1; slot <= WorkTable::kSlots; ++slot) {
         ASSERT_EQ(under_cap.slot(slot).text, built.slot(slot).text) << line << " slot " << slot;
+        ASSERT_EQ(by_line.slot(slot).text, built.slot(slot).text) << line << " slot " << slot;
       }
     }
   }
