@@ -60,23 +60,11 @@ bool matches_at(const char* at, std::string_view t) {
   return true;
 }
 
-}  // namespace
-
 // The anchor character is found with the library's byte search and the whole
 // needle compared in place: the texts searched are short, and a call per candidate
 // would cost more. Anchors are tried from the left, so the first occurrence wins.
-std::size_t search_position(std::string_view s, std::string_view t) {
-  if (s.empty() || t.size() > s.size()) {
-    return 0;
-  }
-  if (t.empty()) {
-    return 1;
-  }
-  if (t.size() == 1) {
-    const void* const at = std::memchr(s.data(), t.front(), s.size());
-    return at == nullptr ? 0
-                         : static_cast<std::size_t>(static_cast<const char*>(at) - s.data()) + 1;
-  }
+// Kept out of line, so that a one-character search pays nothing for it.
+[[gnu::noinline]] std::size_t needle_position(std::string_view s, std::string_view t) {
   const std::size_t anchor = anchor_index(t);
   const char* const begin = s.data();
   const char* const last_anchor = begin + (s.size() - t.size()) + anchor;
@@ -91,6 +79,23 @@ std::size_t search_position(std::string_view s, std::string_view t) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+std::size_t search_position(std::string_view s, std::string_view t) {
+  if (s.empty() || t.size() > s.size()) {
+    return 0;
+  }
+  if (t.empty()) {
+    return 1;
+  }
+  if (t.size() == 1) {
+    const void* const at = std::memchr(s.data(), t.front(), s.size());
+    return at == nullptr ? 0
+                         : static_cast<std::size_t>(static_cast<const char*>(at) - s.data()) + 1;
+  }
+  return needle_position(s, t);
 }
 
 std::string trim_left(std::string_view s) {
