@@ -1,18 +1,45 @@
 #include "call_batch.h"
 
+#include <utility>
+
 namespace fm {
 namespace {
 
 // A batch that once held a call of very long lines gives that storage back.
 constexpr std::size_t kTextKept = std::size_t{256} << 10;
 
+std::size_t text_capacity(const std::vector<std::string>& lines) {
+  std::size_t bytes = 0;
+  for (const std::string& line : lines) {
+    bytes += line.capacity();
+  }
+  return bytes;
+}
+
 }  // namespace
 
-void CallBatch::clear() {
+void release_if_large(Call& call) {
+  if (text_capacity(call.downloads) > kTextKept) {
+    std::vector<std::string>().swap(call.downloads);
+  }
+}
+
+void CallCopy::release_if_large() {
+  if (text_capacity(call_.downloads) + text_capacity(spare_) > kTextKept) {
+    std::vector<std::string>().swap(call_.downloads);
+    std::vector<std::string>().swap(spare_);
+  }
+}
+
+void CallBatch::release_if_large() {
   if (text_.capacity() > kTextKept) {
     std::string().swap(text_);
     std::vector<Span>().swap(downloads_);
   }
+}
+
+void CallBatch::clear() {
+  release_if_large();
   text_.clear();
   records_.clear();
   downloads_.clear();

@@ -15,11 +15,17 @@
 
 namespace fm {
 
+// Gives back the storage of a call that held very long lines, so that one such
+// call does not keep its memory for the rest of the run.
+void release_if_large(Call& call);
+
 // A call copied out of a batch. Its strings keep their storage from one call to
 // the next, so copying costs no allocation once the longest lines have been seen.
 class CallCopy {
  public:
   const Call& call() const { return call_; }
+  // As release_if_large, the lines kept aside included.
+  void release_if_large();
 
  private:
   friend class CallBatch;
@@ -33,6 +39,8 @@ class CallBatch {
  public:
   // Empties the batch; the buffers keep their storage unless it has grown large.
   void clear();
+  // Gives back the storage of a batch that has grown large; it may then be cleared.
+  void release_if_large();
   void add(const Call& call);
   std::size_t size() const { return records_.size(); }
   std::size_t text_bytes() const { return text_.size(); }

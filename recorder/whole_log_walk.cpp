@@ -130,6 +130,7 @@ void WholeLogWalk::read_calls() {
     }
     CallBatch& calls = batch(filling_);
     calls.add(call);
+    release_if_large(call);
     if (calls.size() >= kCallsPerBatch || calls.text_bytes() >= kTextPerBatch) {
       reading = hand_on_batch().ok();
     }
@@ -245,9 +246,11 @@ void WholeLogWalk::show_calls() {
       merged_.wait_for(count + 1);
       continue;
     }
-    const CallBatch& calls = batch(count);
+    CallBatch& calls = batch(count);
     show_batch(calls);
     text_in_flight_ -= calls.text_bytes();
+    // The last to use the batch: its storage need not wait for the ring to come round.
+    calls.release_if_large();
     shown_.advance_to(++count);
   }
 }
@@ -260,6 +263,7 @@ void WholeLogWalk::show_batch(const CallBatch& calls) {
     if (calls.merged[i]) {
       print_merged_list(console_, call);
     }
+    showing_.release_if_large();
   }
 }
 
