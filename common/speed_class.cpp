@@ -24,11 +24,25 @@ constexpr std::array<ClassName, kSpeedClassCount> kClassNames{{
 
 constexpr int kOtherSpeedsClass = kSpeedClassCount;
 
+// Speed texts are a few characters: compared in place, as a library call for each
+// class name would cost more than the comparison.
+bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t index = 0; index < a.size(); ++index) {
+    if (a[index] != b[index]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 SpeedClass SpeedClass::for_speed_text(std::string_view speed_text) {
   for (int number = 1; number < kOtherSpeedsClass; ++number) {
-    if (kClassNames[number - 1].speed_text == speed_text) {
+    if (same_text(kClassNames[number - 1].speed_text, speed_text)) {
       return SpeedClass(number);
     }
   }
