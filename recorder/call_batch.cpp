@@ -24,13 +24,6 @@ void release_if_large(Call& call) {
   }
 }
 
-void CallCopy::release_if_large() {
-  if (text_capacity(call_.downloads) + text_capacity(spare_) > kTextKept) {
-    std::vector<std::string>().swap(call_.downloads);
-    std::vector<std::string>().swap(spare_);
-  }
-}
-
 void CallBatch::release_if_large() {
   if (text_.capacity() > kTextKept) {
     std::string().swap(text_);
@@ -63,16 +56,6 @@ void CallBatch::add(const Call& call) {
   merged.push_back(false);
 }
 
-void CallBatch::get(std::size_t index, CallCopy& copy) const {
-  const Record& record = records_[index];
-  Call& call = copy.call_;
-  get_caller(index, call);
-  copy.set_download_count(record.download_count);
-  for (std::size_t i = 0; i < record.download_count; ++i) {
-    call.downloads[i].assign(text_of(downloads_[record.first_download + i]));
-  }
-}
-
 void CallBatch::get_caller(std::size_t index, Call& call) const {
   const Record& record = records_[index];
   call.caller_name.assign(text_of(record.caller_name));
@@ -81,20 +64,11 @@ void CallBatch::get_caller(std::size_t index, Call& call) const {
   call.mnp_flag = record.mnp_flag;
 }
 
-// Lines beyond count are kept aside with their storage rather than destroyed.
-void CallCopy::set_download_count(std::size_t count) {
-  std::vector<std::string>& downloads = call_.downloads;
-  while (downloads.size() > count) {
-    spare_.push_back(std::move(downloads.back()));
-    downloads.pop_back();
-  }
-  while (downloads.size() < count) {
-    if (spare_.empty()) {
-      downloads.emplace_back();
-    } else {
-      downloads.push_back(std::move(spare_.back()));
-      spare_.pop_back();
-    }
+void CallBatch::get_download_lines(std::size_t index, std::vector<std::string_view>& lines) const {
+  const Record& record = records_[index];
+  lines.clear();
+  for (std::size_t i = 0; i < record.download_count; ++i) {
+    lines.push_back(text_of(downloads_[record.first_download + i]));
   }
 }
 

@@ -19,22 +19,6 @@ namespace fm {
 // call does not keep its memory for the rest of the run.
 void release_if_large(Call& call);
 
-// A call copied out of a batch. Its strings keep their storage from one call to
-// the next, so copying costs no allocation once the longest lines have been seen.
-class CallCopy {
- public:
-  const Call& call() const { return call_; }
-  // As release_if_large, the lines kept aside included.
-  void release_if_large();
-
- private:
-  friend class CallBatch;
-  void set_download_count(std::size_t count);
-
-  Call call_;
-  std::vector<std::string> spare_;
-};
-
 class CallBatch {
  public:
   // Empties the batch; the buffers keep their storage unless it has grown large.
@@ -44,15 +28,10 @@ class CallBatch {
   void add(const Call& call);
   std::size_t size() const { return records_.size(); }
   std::size_t text_bytes() const { return text_.size(); }
-  // Call number index of the batch.
-  void get(std::size_t index, CallCopy& copy) const;
-  // The same without its download lines, into call, which keeps its downloads.
+  // The own fields of call number index, into call; its downloads member is left.
   void get_caller(std::size_t index, Call& call) const;
-  // The download lines of call number index, as views of the batch.
-  std::size_t download_count(std::size_t index) const { return records_[index].download_count; }
-  std::string_view download(std::size_t index, std::size_t number) const {
-    return text_of(downloads_[records_[index].first_download + number]);
-  }
+  // Its download lines, as views of the batch, into lines.
+  void get_download_lines(std::size_t index, std::vector<std::string_view>& lines) const;
 
   // What the merging thread found for each call: false when the leaderboard could
   // not be had, and only the report is to be shown.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fm {
@@ -18,15 +19,23 @@ Call make_call(std::string name, float speed, char mnp, std::vector<std::string>
   return call;
 }
 
-void expect_same_call(const Call& copy, const Call& original) {
-  EXPECT_EQ(copy.caller_name, original.caller_name);
-  EXPECT_EQ(copy.connect_speed, original.connect_speed);
-  EXPECT_EQ(copy.speed_text, original.speed_text);
-  EXPECT_EQ(copy.mnp_flag, original.mnp_flag);
-  EXPECT_EQ(copy.downloads, original.downloads);
+// The call as the batch gives it back: its own fields, and its lines as views.
+void expect_same_call(const CallBatch& batch, std::size_t index, const Call& original) {
+  Call caller;
+  caller.downloads = {"kept"};
+  batch.get_caller(index, caller);
+  EXPECT_EQ(caller.caller_name, original.caller_name);
+  EXPECT_EQ(caller.connect_speed, original.connect_speed);
+  EXPECT_EQ(caller.speed_text, original.speed_text);
+  EXPECT_EQ(caller.mnp_flag, original.mnp_flag);
+  EXPECT_EQ(caller.downloads, std::vector<std::string>{"kept"});
+  std::vector<std::string_view> lines = {"stale"};
+  batch.get_download_lines(index, lines);
+  EXPECT_EQ(lines,
+            std::vector<std::string_view>(original.downloads.begin(), original.downloads.end()));
 }
 
-TEST(CallBatch, CallsComeOutAsTheyWentInWhateverTheirNumberOfDownloads) {
+TEST(CallBatch, CallsComeOutAsTheyWentIn) {
   const std::string long_line(40000, 'x');
   const std::vector<Call> calls = {
       make_call("Anne One", 16800, 'Y',
@@ -40,20 +49,10 @@ TEST(CallBatch, CallsComeOutAsTheyWentInWhateverTheirNumberOfDownloads) {
     batch.add(call);
   }
   ASSERT_EQ(batch.size(), calls.size());
-  CallCopy copy;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     SCOPED_TRACE(i);
-    batch.get(i, copy);
-    expect_same_call(copy.call(), calls[i]);
-    ASSERT_EQ(batch.download_count(i), calls[i].downloads.size());
-    for (std::size_t number = 0; number < calls[i].downloads.size(); ++number) {
-      EXPECT_EQ(batch.download(i, number), calls[i].downloads[number]);
-    }
+    expect_same_call(batch, i, calls[i]);
   }
-  Call caller = make_call("", 0, 'N', {"kept"});
-  batch.get_caller(2, caller);
-  EXPECT_EQ(caller.caller_name, "Bob Two");
-  EXPECT_EQ(caller.downloads, std::vector<std::string>{"kept"});
 }
 
 TEST(CallBatch, ClearedBatchHoldsNothingOfItsLastUse) {
@@ -70,9 +69,7 @@ TEST(CallBatch, ClearedBatchHoldsNothingOfItsLastUse) {
   EXPECT_FALSE(batch.read_error.has_value());
   const Call next = make_call("Bob Two", 2400, 'N', {"line"});
   batch.add(next);
-  CallCopy copy;
-  batch.get(0, copy);
-  expect_same_call(copy.call(), next);
+  expect_same_call(batch, 0, next);
 }
 
 }  // namespace

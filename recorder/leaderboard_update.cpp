@@ -253,12 +253,24 @@ void WorkTable::swap_slots(std::size_t index_a, std::size_t index_b) {
 }
 
 void merge_call(Console& console, WorkTable& table, const Call& call, float mnp_factor) {
+  const std::vector<std::string_view> downloads = download_lines(call);
+  merge_downloads(table, call, downloads, mnp_factor);
+  print_merged_list(console, downloads);
+}
+
+void merge_downloads(WorkTable& table, const Call& call, DownloadLines downloads,
+                     float mnp_factor) {
   table.empty_spare_slot();
-  console.set_foreground(palette::kDarkGrey);
   const std::int32_t cap = plausibility_cap(call.connect_speed, mnp_factor);
-  for (std::size_t i = 0; i < call.downloads.size(); ++i) {
-    table.merge_download_under_cap(call.downloads[i], call, cap);
-    write_download_list_line(console, i + 1, call.downloads[i]);
+  for (std::string_view download : downloads) {
+    table.merge_download_under_cap(download, call, cap);
+  }
+}
+
+void print_merged_list(Console& console, DownloadLines downloads) {
+  console.set_foreground(palette::kDarkGrey);
+  for (std::size_t i = 0; i < downloads.size(); ++i) {
+    write_download_list_line(console, i + 1, downloads[i]);
   }
   console.set_foreground(palette::kLightGrey);
 }

@@ -117,6 +117,10 @@ class WorkTable {
 // Merges every download of the call, newest first, into the class, and prints each
 // download's list line again in dark grey over the list; colour 7 at the end.
 void merge_call(Console& console, WorkTable& table, const Call& call, float mnp_factor);
+// The two halves of it, for a caller that merges and prints apart. The call gives
+// its own fields; its download lines are given apart.
+void merge_downloads(WorkTable& table, const Call& call, DownloadLines downloads, float mnp_factor);
+void print_merged_list(Console& console, DownloadLines downloads);
 void merge_call(Console& console, ClassEntries& entries, const Call& call, float mnp_factor);
 
 }  // namespace fm

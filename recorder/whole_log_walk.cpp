@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "call.h"
 #include "call_batch.h"
@@ -28,24 +30,6 @@ constexpr std::size_t kCallsPerBatch = 256;
 constexpr std::size_t kTextPerBatch = std::size_t{128} << 10;
 constexpr std::size_t kTextInFlight = std::size_t{2} << 20;
 constexpr std::size_t kCacheLine = 64;
-
-// Call number index of calls merged into table; call holds the call's own fields.
-void merge_downloads(WorkTable& table, const CallBatch& calls, std::size_t index, const Call& call,
-                     float mnp_factor) {
-  table.empty_spare_slot();
-  for (std::size_t number = 0; number < calls.download_count(index); ++number) {
-    table.merge_download(calls.download(index, number), call, mnp_factor);
-  }
-}
-
-// The download list again in dark grey, over the rows the report left it on.
-void print_merged_list(Console& console, const Call& call) {
-  console.set_foreground(palette::kDarkGrey);
-  for (std::size_t i = 0; i < call.downloads.size(); ++i) {
-    write_download_list_line(console, i + 1, call.downloads[i]);
-  }
-  console.set_foreground(palette::kLightGrey);
-}
 
 class WholeLogWalk {
  public:
@@ -84,7 +68,9 @@ class WholeLogWalk {
   // merging and showing.
   std::uint64_t filling_ = 0;
   Call merging_;
-  CallCopy showing_;
+  std::vector<std::string_view> merging_lines_;
+  Call showing_;
+  std::vector<std::string_view> showing_lines_;
 };
 
 Status WholeLogWalk::run(const std::string& log_path) {
@@ -210,8 +196,9 @@ Status WholeLogWalk::merge_batch(CallBatch& calls) {
       return session.error();
     }
     calls.get_caller(i, merging_);
+    calls.get_download_lines(i, merging_lines_);
     merge_downloads((*session)->table_to_merge(SpeedClass::for_speed_text(merging_.speed_text)),
-                    calls, i, merging_, mnp_factor_);
+                    merging_, merging_lines_, mnp_factor_);
     calls.merged[i] = true;
     if (Status ended = hold_.end_if_past_limit(); !ended) {
       return ended;
@@ -257,13 +244,12 @@ void WholeLogWalk::show_calls() {
 
 void WholeLogWalk::show_batch(const CallBatch& calls) {
   for (std::size_t i = 0; i < calls.calls_to_show; ++i) {
-    calls.get(i, showing_);
-    const Call& call = showing_.call();
-    print_call_report(console_, call, RecorderMode::kWholeLog);
+    calls.get_caller(i, showing_);
+    calls.get_download_lines(i, showing_lines_);
+    print_call_report(console_, showing_, showing_lines_, RecorderMode::kWholeLog);
     if (calls.merged[i]) {
-      print_merged_list(console_, call);
+      print_merged_list(console_, showing_lines_);
     }
-    showing_.release_if_large();
   }
 }
 
