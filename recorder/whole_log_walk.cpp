@@ -31,7 +31,8 @@ constexpr std::size_t kTextPerBatch = std::size_t{128} << 10;
 constexpr std::size_t kTextInFlight = std::size_t{2} << 20;
 constexpr std::size_t kCacheLine = 64;
 
-class WholeLogWalk {
+// The padding is wanted: what each thread writes sits on cache lines of its own.
+class WholeLogWalk {  // NOLINT(clang-analyzer-optin.performance.Padding)
  public:
   WholeLogWalk(Console& console, ReverseLineReader& log, LeaderboardHold& hold, float mnp_factor)
       : console_(console), log_(log), hold_(hold), mnp_factor_(mnp_factor) {}
