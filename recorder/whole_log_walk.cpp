@@ -47,6 +47,7 @@ class WholeLogWalk {  // NOLINT(clang-analyzer-optin.performance.Padding)
 
   void read_calls();
   Status hand_on_batch();
+  void publish_batch();
   bool room_for_batch();
   Status merge_calls();
   Status merge_batch(CallBatch& calls);
@@ -107,7 +108,7 @@ void WholeLogWalk::read_calls() {
     if (Status read = read_call_block(log_, builder); !read) {
       if (!stopping_) {
         batch(filling_).read_error = read.error();
-        read_.advance_to(++filling_);
+        publish_batch();
       }
       reading = false;
       break;
@@ -132,12 +133,15 @@ void WholeLogWalk::read_calls() {
 // Hands the batch being filled on, if it holds a call, and waits for room for the
 // next; an error when the walk is stopping, which ends the read.
 Status WholeLogWalk::hand_on_batch() {
-  CallBatch& calls = batch(filling_);
-  if (calls.size() > 0) {
-    text_in_flight_ += calls.text_bytes();
-    read_.advance_to(++filling_);
+  if (batch(filling_).size() > 0) {
+    publish_batch();
   }
   return room_for_batch() ? ok_status() : Status(SysError{});
+}
+
+void WholeLogWalk::publish_batch() {
+  text_in_flight_ += batch(filling_).text_bytes();
+  read_.advance_to(++filling_);
 }
 
 bool WholeLogWalk::room_for_batch() {
