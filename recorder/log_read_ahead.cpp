@@ -12,36 +12,47 @@ constexpr std::size_t kBlocksAhead = 4;
 
 LogReadAhead::LogReadAhead(const File& file, std::uint64_t end, std::size_t block_size)
     : file_(file), block_size_(block_size), next_end_(end) {
-  fetcher_ = std::thread([this, end] {
-    std::uint64_t fetch_end = end;
-    while (fetch_end > 0 && wait_for_room()) {
-      Fetched fetched;
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (!spare_.empty()) {
-          fetched.block = std::move(spare_.back());
-          spare_.pop_back();
-        }
-      }
-      const std::uint64_t start = fetch_end > block_size_ ? fetch_end - block_size_ : 0;
-      fetched.status = fill_log_block(file_, start, fetch_end, fetched.block);
-      const bool failed = !fetched.status;
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        fetched_.push_back(std::move(fetched));
-      }
-      changed_.notify_all();
-      if (failed) {
-        break;
-      }
-      fetch_end = start;
+  fetcher_ = std::thread([this, end] { fetch_blocks(end); });
+}
+
+// The fetching thread: block after block towards the start of the file, a few
+// ahead of the reader; a failed fetch is handed on and ends the fetching.
+void LogReadAhead::fetch_blocks(std::uint64_t end) {
+  while (end > 0 && wait_for_room()) {
+    Fetched fetched{spare_block(), ok_status()};
+    const std::uint64_t start = end > block_size_ ? end - block_size_ : 0;
+    fetched.status = fill_log_block(file_, start, end, fetched.block);
+    const bool failed = !fetched.status;
+    hand_on(std::move(fetched));
+    if (failed) {
+      break;
     }
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      fetching_done_ = true;
-    }
-    changed_.notify_all();
-  });
+    end = start;
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    fetching_done_ = true;
+  }
+  changed_.notify_all();
+}
+
+// The storage of a block the reader is done with, if there is one.
+LogBlock LogReadAhead::spare_block() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (spare_.empty()) {
+    return LogBlock();
+  }
+  LogBlock block = std::move(spare_.back());
+  spare_.pop_back();
+  return block;
+}
+
+void LogReadAhead::hand_on(Fetched fetched) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    fetched_.push_back(std::move(fetched));
+  }
+  changed_.notify_all();
 }
 
 LogReadAhead::~LogReadAhead() {

@@ -39,8 +39,10 @@ class LogReadAhead {
     Status status = ok_status();
   };
 
-  void fetch_blocks();
+  void fetch_blocks(std::uint64_t end);
   bool wait_for_room();
+  LogBlock spare_block();
+  void hand_on(Fetched fetched);
 
   const File& file_;
   const std::size_t block_size_;
