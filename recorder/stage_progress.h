@@ -22,6 +22,9 @@ class alignas(64) StageProgress {
 
   std::uint64_t done() const { return done_.load(std::memory_order_acquire); }
   bool finished() const { return finished_.load(std::memory_order_acquire); }
+  // Whether the stage has finished with count items done, so none will follow;
+  // finished is looked at first, since a stage counts its last item before it finishes.
+  bool finished_at(std::uint64_t count) const { return finished() && done() == count; }
 
   // Items before count are done; what they wrote is seen by whoever reads done().
   void advance_to(std::uint64_t count);

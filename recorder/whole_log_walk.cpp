@@ -166,7 +166,7 @@ Status WholeLogWalk::merge_calls() {
   std::uint64_t count = 0;
   for (;;) {
     if (count == read_.done()) {
-      if (read_.finished() && count == read_.done()) {
+      if (read_.finished_at(count)) {
         break;
       }
       // The other nodes are not kept waiting while the log is read.
@@ -231,7 +231,7 @@ void WholeLogWalk::show_calls() {
   std::uint64_t count = 0;
   for (;;) {
     if (count == merged_.done()) {
-      if (merged_.finished() && count == merged_.done()) {
+      if (merged_.finished_at(count)) {
         break;
       }
       console_.flush();
