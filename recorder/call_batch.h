@@ -23,11 +23,14 @@ class CallBatch {
  public:
   // Empties the batch; the buffers keep their storage unless it has grown large.
   void clear();
-  // Gives back the storage of a batch that has grown large; it may then be cleared.
+  // Gives back the storage of a batch that has grown large, and the lines taken
+  // from calls; it may then only be cleared.
   void release_if_large();
-  void add(const Call& call);
+  // Adds a copy of call; the download lines of a call with very long ones are
+  // taken from it instead.
+  void add(Call& call);
   std::size_t size() const { return records_.size(); }
-  std::size_t text_bytes() const { return text_.size(); }
+  std::size_t text_bytes() const { return text_.size() + taken_bytes_; }
   // The own fields of call number index, into call; its downloads member is left.
   void get_caller(std::size_t index, Call& call) const;
   // Its download lines, as views of the batch, into lines.
@@ -51,8 +54,10 @@ class CallBatch {
     Span speed_text;
     float connect_speed = 0;
     MnpFlag mnp_flag;
+    // The first download's index in downloads_, or the index in taken_ of them all.
     std::size_t first_download = 0;
     std::size_t download_count = 0;
+    bool taken = false;
   };
 
   Span append(std::string_view text);
@@ -61,6 +66,8 @@ class CallBatch {
   std::string text_;
   std::vector<Record> records_;
   std::vector<Span> downloads_;
+  std::vector<std::vector<std::string>> taken_;
+  std::size_t taken_bytes_ = 0;
 };
 
 }  // namespace fm

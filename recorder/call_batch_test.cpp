@@ -43,9 +43,11 @@ TEST(CallBatch, CallsComeOutAsTheyWentIn) {
       make_call("", 0, 'N', {}),
       make_call("Bob Two", 2400, ' ', {std::string("a\0b", 3), "", "third line"}),
       make_call("Cy Three", 300, 'Y', {"one"}),
+      make_call("Di Four", 9600, 'N', std::vector<std::string>(10, std::string(30000, 'l'))),
+      make_call("Ed Five", 1200, 'N', {"after the long ones"}),
   };
   CallBatch batch;
-  for (const Call& call : calls) {
+  for (Call call : calls) {
     batch.add(call);
   }
   ASSERT_EQ(batch.size(), calls.size());
@@ -55,9 +57,24 @@ TEST(CallBatch, CallsComeOutAsTheyWentIn) {
   }
 }
 
+// Lines too long to be worth a copy are taken from the call, and counted all the same.
+TEST(CallBatch, VeryLongLinesAreTakenNotCopied) {
+  CallBatch batch;
+  Call call =
+      make_call("Anne One", 16800, 'Y', std::vector<std::string>(3, std::string(100000, 'x')));
+  batch.add(call);
+  EXPECT_TRUE(call.downloads.empty());
+  EXPECT_EQ(batch.text_bytes(), std::string("Anne One16800").size() + 300000);
+  std::vector<std::string_view> lines;
+  batch.get_download_lines(0, lines);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], std::string(100000, 'x'));
+}
+
 TEST(CallBatch, ClearedBatchHoldsNothingOfItsLastUse) {
   CallBatch batch;
-  batch.add(make_call("Anne One", 16800, 'Y', {std::string(300000, 'x')}));
+  Call first = make_call("Anne One", 16800, 'Y', {std::string(300000, 'x')});
+  batch.add(first);
   batch.merged[0] = true;
   batch.calls_to_show = 1;
   batch.read_error = SysError{"log", "Input/output error"};
@@ -67,9 +84,10 @@ TEST(CallBatch, ClearedBatchHoldsNothingOfItsLastUse) {
   EXPECT_TRUE(batch.merged.empty());
   EXPECT_EQ(batch.calls_to_show, 0u);
   EXPECT_FALSE(batch.read_error.has_value());
-  const Call next = make_call("Bob Two", 2400, 'N', {"line"});
+  Call next = make_call("Bob Two", 2400, 'N', {"line"});
+  const Call expected = next;
   batch.add(next);
-  expect_same_call(batch, 0, next);
+  expect_same_call(batch, 0, expected);
 }
 
 }  // namespace
