@@ -46,8 +46,8 @@ void CallBatch::clear() {
   records_.clear();
   downloads_.clear();
   taken_bytes_ = 0;
-  merged.clear();
   calls_to_show = 0;
+  calls_merged = 0;
   read_error.reset();
 }
 
@@ -73,7 +73,6 @@ void CallBatch::add(Call& call) {
     }
   }
   records_.push_back(record);
-  merged.push_back(false);
 }
 
 void CallBatch::get_caller(std::size_t index, Call& call) const {

@@ -36,11 +36,12 @@ class CallBatch {
   // Its download lines, as views of the batch, into lines.
   void get_download_lines(std::size_t index, std::vector<std::string_view>& lines) const;
 
-  // What the merging thread found for each call: false when the leaderboard could
-  // not be had, and only the report is to be shown.
-  std::vector<bool> merged;
-  // The number of calls to show: fewer than size() when merging failed on the way.
+  // What the merging thread got through: the calls to show, fewer than size() when
+  // merging failed on the way, and of those the ones merged, which are all but the
+  // last when the leaderboard could not be had for it. Kept in the batch itself,
+  // where nothing that the reading thread writes shares their memory.
   std::size_t calls_to_show = 0;
+  std::size_t calls_merged = 0;
   // Set when the log could not be read on after the batch's last call.
   std::optional<SysError> read_error;
 

@@ -75,14 +75,14 @@ TEST(CallBatch, ClearedBatchHoldsNothingOfItsLastUse) {
   CallBatch batch;
   Call first = make_call("Anne One", 16800, 'Y', {std::string(300000, 'x')});
   batch.add(first);
-  batch.merged[0] = true;
   batch.calls_to_show = 1;
+  batch.calls_merged = 1;
   batch.read_error = SysError{"log", "Input/output error"};
   batch.clear();
   EXPECT_EQ(batch.size(), 0u);
   EXPECT_EQ(batch.text_bytes(), 0u);
-  EXPECT_TRUE(batch.merged.empty());
   EXPECT_EQ(batch.calls_to_show, 0u);
+  EXPECT_EQ(batch.calls_merged, 0u);
   EXPECT_FALSE(batch.read_error.has_value());
   Call next = make_call("Bob Two", 2400, 'N', {"line"});
   const Call expected = next;

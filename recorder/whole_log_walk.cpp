@@ -204,7 +204,7 @@ Status WholeLogWalk::merge_batch(CallBatch& calls) {
     calls.get_download_lines(i, merging_lines_);
     merge_downloads((*session)->table_to_merge(SpeedClass::for_speed_text(merging_.speed_text)),
                     merging_, merging_lines_, mnp_factor_);
-    calls.merged[i] = true;
+    calls.calls_merged = i + 1;
     if (Status ended = hold_.end_if_past_limit(); !ended) {
       return ended;
     }
@@ -252,7 +252,7 @@ void WholeLogWalk::show_batch(const CallBatch& calls) {
     calls.get_caller(i, showing_);
     calls.get_download_lines(i, showing_lines_);
     print_call_report(console_, showing_, showing_lines_, RecorderMode::kWholeLog);
-    if (calls.merged[i]) {
+    if (i < calls.calls_merged) {
       print_merged_list(console_, showing_lines_);
     }
   }
