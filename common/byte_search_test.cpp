@@ -26,7 +26,7 @@ TEST(FindControlCode, FindsTheFirstCodeBelow32AtAnyOffset) {
 }
 
 TEST(ScanToControlCode, StopsAtAControlCodeAndJudgesOnlyTheBytesBefore) {
-  for (std::size_t length = 0; length <= 20; ++length) {
+  for (std::size_t length = 0; length <= 40; ++length) {
     const std::string printable(length, '~');
     const ControlCodeScan whole = scan_to_control_code(printable);
     EXPECT_EQ(whole.control_code, length);
@@ -56,7 +56,7 @@ TEST(ScanToControlCode, StopsAtAControlCodeAndJudgesOnlyTheBytesBefore) {
 }
 
 TEST(LengthWithoutTrailingBlanks, CutsBlanksAndCodeZeroFromTheEnd) {
-  for (std::size_t length = 0; length <= 20; ++length) {
+  for (std::size_t length = 0; length <= 40; ++length) {
     for (std::size_t shown = 0; shown <= length; ++shown) {
       // Codes that differ from a blank or 0 only in their high bit show too.
       for (char last_shown : {'x', '\xA0', '\x80'}) {

@@ -1,17 +1,24 @@
+// Byte searches a word of eight bytes at a time, on any machine.
+
 #include "byte_search.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "byte_search_bytewise.h"
+
 namespace fm {
 namespace {
+
+using bytewise::find_control_code_bytewise;
+using bytewise::kFirstShown;
+using bytewise::length_bytewise;
+using bytewise::scan_bytewise;
 
 constexpr std::size_t kWord = sizeof(std::uint64_t);
 constexpr std::uint64_t kOnes = 0x0101010101010101U;
 constexpr std::uint64_t kHighBits = 0x8080808080808080U;
-constexpr unsigned char kFirstShown = 32;
-constexpr unsigned char kLastAscii = 126;
 constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7FU;
 constexpr std::size_t kBitsPerByte = 8;
 // Words are loaded from memory as they lie, so the first byte is the lowest only on
@@ -35,10 +42,6 @@ std::uint64_t has_byte_above_ascii(std::uint64_t word) {
   return (((word & kLowSevenBits) + kOnes) | word) & kHighBits;
 }
 
-bool shows_blank(char code) {
-  return code == ' ' || code == '\0';
-}
-
 // The high bit of each byte of word that is not zero; no carry crosses a byte.
 std::uint64_t non_zero_bytes(std::uint64_t word) {
   return (((word & kLowSevenBits) + kLowSevenBits) | word) & kHighBits;
@@ -54,28 +57,6 @@ std::uint64_t bytes_before(std::size_t count) {
   return (std::uint64_t{1} << (count * kBitsPerByte)) - 1;
 }
 
-// Byte by byte, for text shorter than a word and for machines whose words do not
-// hold the first byte lowest.
-ControlCodeScan scan_bytewise(std::string_view text) {
-  std::size_t begin = 0;
-  bool printable = true;
-  for (; begin < text.size(); ++begin) {
-    const auto byte = static_cast<unsigned char>(text[begin]);
-    if (byte < kFirstShown) {
-      break;
-    }
-    printable = printable && byte <= kLastAscii;
-  }
-  return ControlCodeScan{begin, printable};
-}
-
-std::size_t length_bytewise(std::string_view text, std::size_t end) {
-  while (end > 0 && shows_blank(text[end - 1])) {
-    --end;
-  }
-  return end;
-}
-
 }  // namespace
 
 std::size_t find_control_code(std::string_view text) {
@@ -84,10 +65,7 @@ std::size_t find_control_code(std::string_view text) {
          has_byte_below(load_word(text.data() + begin), kFirstShown) == 0) {
     begin += kWord;
   }
-  while (begin < text.size() && static_cast<unsigned char>(text[begin]) >= kFirstShown) {
-    ++begin;
-  }
-  return begin;
+  return find_control_code_bytewise(text, begin);
 }
 
 // A word at a time. The last word may overlap the one before; its bytes before
