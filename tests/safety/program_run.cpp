@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include "child_process.h"
 
@@ -31,6 +33,15 @@ int capture_file() {
   }
   ::unlink(name.c_str());
   return handle;
+}
+
+// The read end and the write end of a pipe that is never read.
+std::pair<int, int> unread_pipe() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe2 failed");
+  }
+  return {ends[0], ends[1]};
 }
 
 std::string read_back(int handle) {
@@ -137,20 +148,31 @@ void StartGate::pass() const {
 }
 
 RunningProgram::RunningProgram(const ProgramLaunch& launch, const StartGate* gate)
-    : out_(capture_file()), err_(capture_file()) {
+    : err_(capture_file()) {
+  int child_out = -1;
+  if (launch.output_never_read) {
+    std::tie(out_, child_out) = unread_pipe();
+    out_is_pipe_ = true;
+  } else {
+    out_ = child_out = capture_file();
+  }
   const ExecImage image(launch);
   pid_ = ::fork();
   if (pid_ < 0) {
     throw std::runtime_error("fork failed");
   }
   if (pid_ == 0) {
-    become_program(launch, image, out_, err_, gate);
+    become_program(launch, image, child_out, err_, gate);
+  }
+  if (out_is_pipe_) {
+    ::close(child_out);
   }
 }
 
 RunningProgram::RunningProgram(RunningProgram&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       out_(std::exchange(other.out_, -1)),
+      out_is_pipe_(other.out_is_pipe_),
       err_(std::exchange(other.err_, -1)),
       outcome_(std::move(other.outcome_)) {}
 
@@ -184,7 +206,7 @@ void RunningProgram::reap(int options) {
     outcome.signal = WTERMSIG(status);
   }
   outcome.peak_rss_kib = usage.ru_maxrss;
-  outcome.out = read_back(out_);
+  outcome.out = out_is_pipe_ ? std::string() : read_back(out_);
   outcome.err = read_back(err_);
   outcome_ = std::move(outcome);
   pid_ = -1;

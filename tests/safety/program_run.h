@@ -23,6 +23,9 @@ struct ProgramLaunch {
   std::string working_directory;          // empty: the test's own
   std::optional<rlim_t> file_size_limit;  // a write beyond it fails with EFBIG
   bool as_ordinary_user = false;          // so that permission bits stop root too
+  // Standard output into a pipe that nobody reads, as to a sysop's terminal that
+  // is held up: once the pipe is full, every write blocks. The outcome's out stays empty.
+  bool output_never_read = false;
 };
 
 struct ProgramOutcome {
@@ -71,6 +74,7 @@ class RunningProgram {
 
   pid_t pid_ = -1;
   int out_ = -1;
+  bool out_is_pipe_ = false;
   int err_ = -1;
   std::optional<ProgramOutcome> outcome_;
 };

@@ -123,5 +123,42 @@ TEST(WholeLogRun, LetsOtherNodesMergeWhileItReadsALongStretch) {
   EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
 }
 
+// A sysop's terminal that is held up stops the console, and with it the walk; the
+// leaderboard must not stay locked meanwhile.
+TEST(WholeLogRun, LetsOtherNodesMergeWhileNobodyReadsItsOutput) {
+  constexpr int kGuardPolls = 3000;  // of 10 ms each
+  TempDir home;
+  home.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n");
+  std::string log;
+  for (const std::string& block : blocks_of_a_day(7, 20000)) {
+    log += block;
+  }
+  home.write("Activity.001", log);
+  home.write("Activity.002",
+             call_block(CallSpec{"OTHER NODE", 2, "14400", 'Y', {{"Zmodem", "1400"}}}));
+
+  ProgramLaunch launch = recorder_launch(home.home(), 1, {"1"});
+  launch.output_never_read = true;
+  RunningProgram whole_log(launch);
+  std::error_code error;
+  while (std::filesystem::file_size(home.file("FASTMOVE.DAT"), error) != kLeaderboardBytes &&
+         !whole_log.finished()) {
+    ::usleep(1000);
+  }
+  ASSERT_FALSE(whole_log.finished()) << "the output of the whole log fits in the pipe";
+  RunningProgram other_node(recorder_launch(home.home(), 2));
+  for (int poll = 0; poll < kGuardPolls && !other_node.finished(); ++poll) {
+    ::usleep(10000);
+  }
+  const bool got_through = other_node.finished();
+  const bool walk_held_up = !whole_log.finished();
+  whole_log.kill();
+  const ProgramOutcome outcome = other_node.wait();
+
+  EXPECT_TRUE(walk_held_up) << "the walk should still wait for its output to be read";
+  EXPECT_TRUE(got_through) << "node 2 waited for the lock while node 1 could not write";
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+}
+
 }  // namespace
 }  // namespace fm::testing
