@@ -1,8 +1,6 @@
 #include "reverse_line_reader.h"
 
 #include <algorithm>
-#include <iterator>
-#include <span>
 #include <system_error>
 
 #include "text_ops.h"
@@ -52,21 +50,28 @@ std::optional<std::string_view> ReverseLineReader::take_line_in_hand() {
   if (position_ == 0 || position_ - 1 < block_.start || position_ > block_.end()) {
     return std::nullopt;
   }
-  const std::uint64_t examined_from = position_ - block_.start;
-  while (!block_.line_ends.empty() && block_.line_ends.back() >= examined_from) {
-    block_.line_ends.pop_back();
-  }
-  if (block_.line_ends.empty()) {
+  const std::uint64_t end = position_;
+  if (!step_back_in_block()) {
     return std::nullopt;
   }
-  const std::uint64_t end = position_;
-  position_ = block_.start + block_.line_ends.back();
-  block_.line_ends.pop_back();
   // Past the CR and the LF of a CR LF; the line lies in the block, which reaches end.
   const std::uint64_t begin = std::min(position_ + 2, end);
   const auto length =
       static_cast<std::size_t>(std::min<std::uint64_t>(end - begin, kMaxTextLength));
   return std::string_view(block_.bytes.data() + (begin - block_.start), length);
+}
+
+bool ReverseLineReader::step_back_in_block() {
+  const std::uint64_t examined_from = position_ - block_.start;
+  while (!block_.line_ends.empty() && block_.line_ends.back() >= examined_from) {
+    block_.line_ends.pop_back();
+  }
+  if (block_.line_ends.empty()) {
+    return false;
+  }
+  position_ = block_.start + block_.line_ends.back();
+  block_.line_ends.pop_back();
+  return true;
 }
 
 Result<bool> ReverseLineReader::skip_back_to_line_end() {
@@ -76,13 +81,7 @@ Result<bool> ReverseLineReader::skip_back_to_line_end() {
         return loaded.error();
       }
     }
-    const std::uint64_t examined_from = position_ - block_.start;
-    while (!block_.line_ends.empty() && block_.line_ends.back() >= examined_from) {
-      block_.line_ends.pop_back();
-    }
-    if (!block_.line_ends.empty()) {
-      position_ = block_.start + block_.line_ends.back();
-      block_.line_ends.pop_back();
+    if (step_back_in_block()) {
       return true;
     }
     position_ = block_.start;

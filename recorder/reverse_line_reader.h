@@ -62,6 +62,9 @@ class ReverseLineReader {
   // Moves the read position back to the CR in front of it, if any, without
   // keeping what it passes over. True when a CR was found.
   Result<bool> skip_back_to_line_end();
+  // The same within the block in hand, which holds the read position: false, the
+  // position unmoved, when no CR of the block lies before it.
+  bool step_back_in_block();
   Status load_block_ending_at(std::uint64_t end);
   // The first bytes of [begin, end), at most kMaxTextLength of them.
   Result<std::string_view> line_text(std::uint64_t begin, std::uint64_t end);

@@ -1,11 +1,8 @@
 #include "whole_log_walk.h"
 
-#include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
