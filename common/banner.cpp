@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run_context.h"
+#include "banner.h"
 
 namespace fm {
 namespace {

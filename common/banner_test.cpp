@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "run_context.h"
+#include "banner.h"
 
 namespace fm {
 namespace {

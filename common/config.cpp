@@ -6,6 +6,7 @@
 
 #include "conversions.h"
 #include "file.h"
+#include "run_context.h"
 #include "text_ops.h"
 
 namespace fm {
@@ -206,6 +207,12 @@ Result<Options> read_config(const std::string& path) {
     return closed.error();
   }
   return reader.options();
+}
+
+Step<Options> configured_options(const std::string& home, Stop missing) {
+  const std::string path = config_path(home);
+  TRY(require_present(path, std::move(missing)));
+  return TRY(read_config(path));
 }
 
 }  // namespace fm

@@ -67,5 +67,8 @@ Options options_from_lines(const std::vector<std::string>& lines);
 
 // Reads the whole file at path; the caller has probed it first.
 Result<Options> read_config(const std::string& path);
+// The options of home's configuration file, probed first; the given stop when it
+// is missing.
+Step<Options> configured_options(const std::string& home, Stop missing);
 
 }  // namespace fm

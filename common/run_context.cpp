@@ -89,4 +89,11 @@ Result<bool> probe(const std::string& path) {
   return false;
 }
 
+StepStatus require_present(const std::string& path, Stop missing) {
+  if (!TRY(probe(path))) {
+    return missing;
+  }
+  return Done{};
+}
+
 }  // namespace fm

@@ -1,13 +1,12 @@
 #pragma once
 
 // The few facts every run settles first: node, home directory, recorder mode;
-// the existence probe; the stop messages and banners of both programs.
+// and the existence probe.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "console.h"
 #include "result.h"
 
 namespace fm {
@@ -39,24 +38,7 @@ std::string environment_value(const char* name);
 // Whether the file exists with a length above 0. An empty file is deleted, and a
 // missing one is created by the probing open and removed again.
 Result<bool> probe(const std::string& path);
-
-// A foreseen fatal condition and how it is shown.
-struct Stop {
-  std::string message;
-  bool bell = false;
-};
-
-Stop node_not_set_stop();
-Stop recorder_config_missing_stop(std::string_view home);
-Stop bulletin_config_missing_stop(std::string_view home);
-Stop activity_log_missing_stop(std::string_view node);
-Stop leaderboard_missing_stop(std::string_view home);
-
-// Line feed, message, bell when asked, line feed, end of line; in the colour in force.
-void show_stop(Console& console, const Stop& stop);
-// Colour 15 on 0, line feed, blank, code 254 and the recorder's banner text.
-void show_recorder_closing_banner(Console& console);
-// Colour 7 on 0, clear screen, code 254 and the bulletin maker's banner text.
-void show_bulletin_opening_banner(Console& console);
+// The probe as a step: the given stop when the file is missing.
+StepStatus require_present(const std::string& path, Stop missing);
 
 }  // namespace fm

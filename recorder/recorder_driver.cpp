@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "banner.h"
 #include "call.h"
 #include "call_block.h"
 #include "config.h"
@@ -91,74 +92,38 @@ Status Recorder::process_block(CallBlock& block) {
   return ok_status();
 }
 
-// The file is there; when it is not, its stop has been shown.
-Result<bool> present_or_stopped(Console& console, const std::string& path, const Stop& stop) {
-  Result<bool> present = probe(path);
-  if (present && !*present) {
-    show_stop(console, stop);
-  }
-  return present;
-}
-
 struct RecorderSetup {
   RunContext context;
   float mnp_factor = 0;
 };
 
-using Prepared = Result<std::optional<RecorderSetup>>;
-
-// The MNP factor from the configuration file; nullopt when the file is missing.
-Result<std::optional<float>> configured_mnp_factor(Console& console, const std::string& home) {
-  const std::string path = config_path(home);
-  Result<bool> present = present_or_stopped(console, path, recorder_config_missing_stop(home));
-  if (!present) {
-    return present.error();
-  }
-  if (!*present) {
-    return std::optional<float>();
-  }
-  Result<Options> options = read_config(path);
-  if (!options) {
-    return options.error();
-  }
-  return std::optional<float>(options->mnp_factor);
-}
-
-// Up to the point where the log is walked; nullopt when a stop has ended the run.
-Prepared prepare(Console& console, const RecorderInput& input) {
-  const std::optional<RecorderSetup> stopped;
+// Up to the point where the log is walked.
+Step<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
   std::optional<RunContext> context =
       resolve_recorder_context(input.command_tail, input.wcnodeid, input.homepath);
   if (!context) {
-    show_stop(console, node_not_set_stop());
-    return stopped;
+    return node_not_set_stop();
   }
-  Result<std::optional<float>> mnp_factor = configured_mnp_factor(console, context->home);
-  if (!mnp_factor || !mnp_factor->has_value()) {
-    return mnp_factor ? Prepared(stopped) : Prepared(mnp_factor.error());
-  }
+  const Options options =
+      TRY(configured_options(context->home, recorder_config_missing_stop(context->home)));
   console.end_line();
-  Result<bool> log_present = present_or_stopped(console, activity_log_path(*context),
-                                                activity_log_missing_stop(context->node));
-  if (!log_present || !*log_present) {
-    return log_present ? Prepared(stopped) : Prepared(log_present.error());
-  }
-  return std::optional<RecorderSetup>(RecorderSetup{std::move(*context), **mnp_factor});
+  TRY(require_present(activity_log_path(*context), activity_log_missing_stop(context->node)));
+  return RecorderSetup{std::move(*context), options.mnp_factor};
 }
 
 }  // namespace
 
 Status run_recorder(Console& console, const RecorderInput& input,
                     std::chrono::steady_clock::duration hold_limit) {
-  Result<std::optional<RecorderSetup>> setup = prepare(console, input);
-  if (!setup) {
-    return setup.error();
+  Step<RecorderSetup> setup = prepare(console, input);
+  if (const SysError* error = setup.error()) {
+    return *error;
   }
-  if (setup->has_value()) {
-    Recorder recorder(console, std::move((*setup)->context), (*setup)->mnp_factor, hold_limit);
-    if (Status done = recorder.run(); !done) {
-      return done;
-    }
+  if (const Stop* stop = setup.stop()) {
+    show_stop(console, *stop);
+  } else {
+    Recorder recorder(console, std::move(setup->context), setup->mnp_factor, hold_limit);
+    TRY(recorder.run());
   }
   show_recorder_closing_banner(console);
   return ok_status();
