@@ -10,17 +10,13 @@
 #include <string_view>
 
 #include "result.h"
+#include "unique_descriptor.h"
 
 namespace fm {
 
 class File {
  public:
   File() = default;
-  File(File&& other) noexcept;
-  File& operator=(File&& other) noexcept;
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File();
 
   // Existing file, read only.
   static Result<File> open_read(const std::string& path);
@@ -42,11 +38,11 @@ class File {
   Status close();
 
   const std::string& path() const { return path_; }
-  bool is_open() const { return handle_ >= 0; }
+  bool is_open() const { return descriptor_.is_open(); }
 
  private:
-  File(int handle, std::string path) : handle_(handle), path_(std::move(path)) {}
-  int handle_ = -1;
+  File(int handle, std::string path) : descriptor_(handle), path_(std::move(path)) {}
+  UniqueDescriptor descriptor_;
   std::string path_;
 };
 

@@ -19,29 +19,6 @@ using posix::open_descriptor;
 
 }  // namespace
 
-File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
-  other.handle_ = -1;
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (handle_ >= 0) {
-      ::close(handle_);
-    }
-    handle_ = other.handle_;
-    path_ = std::move(other.path_);
-    other.handle_ = -1;
-  }
-  return *this;
-}
-
-// A File still open here was abandoned on an error path; its close status no longer matters.
-File::~File() {
-  if (handle_ >= 0) {
-    ::close(handle_);
-  }
-}
-
 Result<File> File::open_read(const std::string& path) {
   const int handle = open_descriptor(path, O_RDONLY);
   if (handle < 0) {
@@ -97,7 +74,7 @@ Result<File> File::create_truncated(const std::string& path) {
 
 Result<std::uint64_t> File::size() const {
   struct stat status {};
-  if (::fstat(handle_, &status) != 0) {
+  if (::fstat(descriptor_.get(), &status) != 0) {
     return last_error(path_);
   }
   return static_cast<std::uint64_t>(status.st_size);
@@ -106,7 +83,7 @@ Result<std::uint64_t> File::size() const {
 Result<std::size_t> File::read_at(std::uint64_t offset, std::span<char> buffer) const {
   ssize_t count = -1;
   do {
-    count = ::pread(handle_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    count = ::pread(descriptor_.get(), buffer.data(), buffer.size(), static_cast<off_t>(offset));
   } while (count < 0 && errno == EINTR);
   if (count < 0) {
     return last_error(path_);
@@ -116,7 +93,8 @@ Result<std::size_t> File::read_at(std::uint64_t offset, std::span<char> buffer) 
 
 Status File::write_at(std::uint64_t offset, std::string_view data) {
   while (!data.empty()) {
-    const ssize_t count = ::pwrite(handle_, data.data(), data.size(), static_cast<off_t>(offset));
+    const ssize_t count =
+        ::pwrite(descriptor_.get(), data.data(), data.size(), static_cast<off_t>(offset));
     if (count < 0 && errno == EINTR) {
       continue;
     }
@@ -132,12 +110,9 @@ Status File::write_at(std::uint64_t offset, std::string_view data) {
   return ok_status();
 }
 
-// The descriptor is released even when close reports an error, so it is never closed twice.
 Status File::close() {
-  const int handle = handle_;
-  handle_ = -1;
-  if (::close(handle) != 0) {
-    return last_error(path_);
+  if (const int error = descriptor_.close(); error != 0) {
+    return SysError{path_, std::strerror(error)};
   }
   return ok_status();
 }

@@ -6,17 +6,13 @@
 #include <string>
 
 #include "result.h"
+#include "unique_descriptor.h"
 
 namespace fm {
 
 class LockFile {
  public:
   LockFile() = default;
-  LockFile(LockFile&& other) noexcept;
-  LockFile& operator=(LockFile&& other) noexcept;
-  LockFile(const LockFile&) = delete;
-  LockFile& operator=(const LockFile&) = delete;
-  ~LockFile();
 
   // home + "FASTMOVE.LCK", created when missing, never deleted. Open it once per
   // process: closing any descriptor of the file may drop the process's lock.
@@ -38,12 +34,13 @@ class LockFile {
 
  private:
   LockFile(int handle, std::string path, std::string write_refusal)
-      : handle_(handle), path_(std::move(path)), write_refusal_(std::move(write_refusal)) {}
+      : descriptor_(handle), path_(std::move(path)), write_refusal_(std::move(write_refusal)) {}
   Result<bool> set_lock(short type, bool wait);
   Result<bool> lock_for_writing(bool wait);
   Result<bool> lock_for_reading(bool wait);
 
-  int handle_ = -1;
+  // Closing it releases whatever lock it still holds.
+  UniqueDescriptor descriptor_;
   std::string path_;
   std::string write_refusal_;  // why the file could not be opened for writing; empty if it could
 };

@@ -54,33 +54,6 @@ std::string lock_path(const std::string& home) {
   return home + "FASTMOVE.LCK";
 }
 
-LockFile::LockFile(LockFile&& other) noexcept
-    : handle_(other.handle_),
-      path_(std::move(other.path_)),
-      write_refusal_(std::move(other.write_refusal_)) {
-  other.handle_ = -1;
-}
-
-LockFile& LockFile::operator=(LockFile&& other) noexcept {
-  if (this != &other) {
-    if (handle_ >= 0) {
-      ::close(handle_);
-    }
-    handle_ = other.handle_;
-    path_ = std::move(other.path_);
-    write_refusal_ = std::move(other.write_refusal_);
-    other.handle_ = -1;
-  }
-  return *this;
-}
-
-// Closing the descriptor releases whatever lock it still holds.
-LockFile::~LockFile() {
-  if (handle_ >= 0) {
-    ::close(handle_);
-  }
-}
-
 Result<LockFile> LockFile::open(const std::string& home) {
   std::string path = lock_path(home);
   const int handle = open_descriptor(path, O_RDWR | O_CREAT);
@@ -99,10 +72,11 @@ Result<LockFile> LockFile::open(const std::string& home) {
 }
 
 Result<bool> LockFile::set_lock(short type, bool wait) {
-  int error = apply_lock(handle_, wait ? kDescriptionLocks.wait : kDescriptionLocks.try_once, type);
+  int error = apply_lock(descriptor_.get(),
+                         wait ? kDescriptionLocks.wait : kDescriptionLocks.try_once, type);
   if (error == EINVAL && kHaveDescriptionLocks) {
     // A kernel without open-file-description locks: fall back to process locks.
-    error = apply_lock(handle_, wait ? kProcessLocks.wait : kProcessLocks.try_once, type);
+    error = apply_lock(descriptor_.get(), wait ? kProcessLocks.wait : kProcessLocks.try_once, type);
   }
   if (error == 0) {
     return true;
@@ -121,7 +95,7 @@ Result<bool> LockFile::lock_for_writing(bool wait) {
 }
 
 Result<bool> LockFile::lock_for_reading(bool wait) {
-  if (handle_ < 0) {
+  if (!descriptor_.is_open()) {
     return true;
   }
   return set_lock(F_RDLCK, wait);
@@ -152,7 +126,7 @@ Result<bool> LockFile::try_lock_shared() {
 }
 
 void LockFile::unlock() {
-  if (handle_ >= 0) {
+  if (descriptor_.is_open()) {
     static_cast<void>(set_lock(F_UNLCK, false));
   }
 }
