@@ -54,15 +54,10 @@ std::string render_listing(const AllEntries& entries, const Options& options, Co
 }
 
 Status write_bulletin(const AllEntries& entries, const Options& options, Console& console) {
-  Result<File> file = File::create_truncated(options.display_file);
-  if (!file) {
-    return file.error();
-  }
+  File file = TRY(File::create_truncated(options.display_file));
   const std::string text = render_listing(entries, options, console);
-  if (Status written = file->write_at(0, text); !written) {
-    return written;
-  }
-  return file->close();
+  TRY(file.write_at(0, text));
+  return file.close();
 }
 
 }  // namespace fm

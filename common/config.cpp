@@ -50,16 +50,13 @@ class ConfigReader {
 
   // Whether there is more of the file to read.
   Result<bool> read_step() {
-    Result<std::size_t> count = file_.read_at(offset_, chunk_);
-    if (!count) {
-      return count.error();
-    }
-    offset_ += count.value();
+    const std::size_t count = TRY(file_.read_at(offset_, chunk_));
+    offset_ += count;
     bool more = false;
-    if (count.value() == 0) {
+    if (count == 0) {
       splitter_.finish(lines_);
     } else {
-      more = splitter_.feed(std::string_view(chunk_.data(), count.value()), lines_);
+      more = splitter_.feed(std::string_view(chunk_.data(), count), lines_);
     }
     for (const std::string& line : lines_) {
       builder_.apply(line);
@@ -191,21 +188,11 @@ Options options_from_lines(const std::vector<std::string>& lines) {
 }
 
 Result<Options> read_config(const std::string& path) {
-  Result<File> opened = File::open_read(path);
-  if (!opened) {
-    return opened.error();
+  File file = TRY(File::open_read(path));
+  ConfigReader reader(file);
+  while (TRY(reader.read_step())) {
   }
-  ConfigReader reader(opened.value());
-  Result<bool> more = true;
-  while (more && more.value()) {
-    more = reader.read_step();
-  }
-  if (!more) {
-    return more.error();
-  }
-  if (Status closed = opened.value().close(); !closed) {
-    return closed.error();
-  }
+  TRY(file.close());
   return reader.options();
 }
 

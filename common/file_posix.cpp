@@ -54,14 +54,11 @@ Result<std::optional<File>> File::open_any_or_none(const std::string& path) {
 }
 
 Result<File> File::open_any(const std::string& path) {
-  Result<std::optional<File>> opened = open_any_or_none(path);
+  std::optional<File> opened = TRY(open_any_or_none(path));
   if (!opened) {
-    return opened.error();
-  }
-  if (!opened.value().has_value()) {
     return SysError{path, std::strerror(ENOENT)};
   }
-  return std::move(*opened.value());
+  return std::move(*opened);
 }
 
 Result<File> File::create_truncated(const std::string& path) {

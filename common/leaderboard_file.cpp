@@ -22,10 +22,7 @@ std::uint64_t class_offset(SpeedClass speed_class) {
 // Bytes of the given length read at offset; whatever lies beyond the end of the file is 0.
 Result<std::string> read_block(const File& file, std::uint64_t offset, std::size_t length) {
   std::string block(length, '\0');
-  Result<std::size_t> count = file.read_at(offset, block);
-  if (!count) {
-    return count.error();
-  }
+  TRY(file.read_at(offset, block));
   return block;
 }
 
@@ -63,19 +60,11 @@ ClassEntries entries_from_bytes(std::string_view bytes) {
 }
 
 Result<LeaderboardFile> LeaderboardFile::open_update(const std::string& path) {
-  Result<File> file = File::open_update(path);
-  if (!file) {
-    return file.error();
-  }
-  return LeaderboardFile(std::move(file).value());
+  return LeaderboardFile(TRY(File::open_update(path)));
 }
 
 Result<LeaderboardFile> LeaderboardFile::open_read(const std::string& path) {
-  Result<File> file = File::open_read(path);
-  if (!file) {
-    return file.error();
-  }
-  return LeaderboardFile(std::move(file).value());
+  return LeaderboardFile(TRY(File::open_read(path)));
 }
 
 Status LeaderboardFile::create() {
@@ -89,11 +78,7 @@ Status LeaderboardFile::create() {
 }
 
 Result<ClassEntries> LeaderboardFile::read_class(SpeedClass speed_class) {
-  Result<std::string> block = read_block(file_, class_offset(speed_class), kClassLength);
-  if (!block) {
-    return block.error();
-  }
-  return entries_from_bytes(block.value());
+  return entries_from_bytes(TRY(read_block(file_, class_offset(speed_class), kClassLength)));
 }
 
 Status LeaderboardFile::write_class(SpeedClass speed_class, const ClassEntries& entries) {
@@ -101,12 +86,9 @@ Status LeaderboardFile::write_class(SpeedClass speed_class, const ClassEntries& 
 }
 
 Result<AllEntries> LeaderboardFile::load_all() {
-  Result<std::string> whole = read_block(file_, 0, kFileLength);
-  if (!whole) {
-    return whole.error();
-  }
+  const std::string whole = TRY(read_block(file_, 0, kFileLength));
   AllEntries all;
-  const std::string_view bytes(whole.value());
+  const std::string_view bytes(whole);
   for (std::size_t index = 0; index < all.size(); ++index) {
     all[index] = entries_from_bytes(bytes.substr(index * kClassLength, kClassLength));
   }

@@ -102,18 +102,12 @@ Result<bool> LockFile::lock_for_reading(bool wait) {
 }
 
 Status LockFile::lock_exclusive() {
-  Result<bool> locked = lock_for_writing(true);
-  if (!locked) {
-    return locked.error();
-  }
+  TRY(lock_for_writing(true));
   return ok_status();
 }
 
 Status LockFile::lock_shared() {
-  Result<bool> locked = lock_for_reading(true);
-  if (!locked) {
-    return locked.error();
-  }
+  TRY(lock_for_reading(true));
   return ok_status();
 }
 

@@ -65,27 +65,16 @@ std::string environment_value(const char* name) {
 }
 
 Result<bool> probe(const std::string& path) {
-  Result<std::optional<File>> opened = File::open_any_or_none(path);
-  if (!opened) {
-    return opened.error();
-  }
-  if (!opened.value().has_value()) {
+  std::optional<File> file = TRY(File::open_any_or_none(path));
+  if (!file) {
     return false;
   }
-  File& file = *opened.value();
-  Result<std::uint64_t> length = file.size();
-  if (!length) {
-    return length.error();
-  }
-  if (Status closed = file.close(); !closed) {
-    return closed.error();
-  }
-  if (length.value() > 0) {
+  const std::uint64_t length = TRY(file->size());
+  TRY(file->close());
+  if (length > 0) {
     return true;
   }
-  if (Status removed = remove_file_if_present(path); !removed) {
-    return removed.error();
-  }
+  TRY(remove_file_if_present(path));
   return false;
 }
 
