@@ -3,7 +3,7 @@
 
 #include "console_output.h"
 #include "failure_report.h"
-#include "topboard.h"
+#include "bulletin.h"
 
 int main() {
   fm::Console console(fm::make_standard_output());

@@ -1,6 +1,6 @@
 #pragma once
 
-// The bulletin maker from start to exit: opening banner, stops, options, the load
+// TopBoard, the bulletin maker, from start to exit: opening banner, stops, options, the load
 // of the whole leaderboard and the rendering of the bulletin.
 
 #include <string>

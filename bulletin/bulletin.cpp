@@ -1,4 +1,4 @@
-#include "topboard.h"
+#include "bulletin.h"
 
 #include <optional>
 
