@@ -1,0 +1,59 @@
+// Directories on POSIX systems.
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "directory.h"
+
+namespace fm {
+namespace {
+
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+bool is_dot_entry(std::string_view name) {
+  return name == "." || name == "..";
+}
+
+}  // namespace
+
+bool entry_exists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+Result<std::vector<std::string>> directory_names(const std::string& directory) {
+  const std::string where = directory.empty() ? "." : directory;
+  const std::unique_ptr<DIR, DirectoryCloser> listing(::opendir(where.c_str()));
+  if (!listing) {
+    return SysError{directory, std::strerror(errno)};
+  }
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing.get())) {
+    if (!is_dot_entry(entry->d_name)) {
+      names.emplace_back(entry->d_name);
+    }
+    errno = 0;
+  }
+  if (errno != 0) {
+    return SysError{directory, std::strerror(errno)};
+  }
+  return names;
+}
+
+std::size_t last_component_start(std::string_view path) {
+  const std::size_t separator = path.rfind('/');
+  return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+bool has_path_separator(std::string_view text) {
+  return text.find('/') != std::string_view::npos;
+}
+
+}  // namespace fm
