@@ -19,19 +19,16 @@ Result<AllEntries> read_all_entries(const std::string& path) {
   return entries;
 }
 
-// A shared lock keeps a recorder from rewriting a class while we read. Without a
-// lock file (a home directory we may not write) the leaderboard is read unlocked.
+// A shared lock keeps a recorder from replacing the file while we read. Only a
+// missing lock file that may not be created (a home directory we may not write)
+// leaves the leaderboard unlocked: then no recorder can be writing it either.
 Step<AllEntries> load_leaderboard(const std::string& home) {
-  Result<LockFile> lock = LockFile::open(home);
-  if (lock) {
-    TRY(lock->lock_shared());
-  }
+  LockFile lock = TRY(LockFile::open(home));
+  TRY(lock.lock_shared());
   const std::string path = leaderboard_path(home);
   TRY(require_present(path, leaderboard_missing_stop(home)));
   AllEntries entries = TRY(read_all_entries(path));
-  if (lock) {
-    lock->unlock();
-  }
+  lock.unlock();
   return entries;
 }
 

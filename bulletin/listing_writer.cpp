@@ -34,6 +34,22 @@ std::string bar(int length) {
   return repeat_character(static_cast<std::size_t>(length), kUpperHalfBlock);
 }
 
+// Leaderboard text as the display file carries it. A caller's name is the
+// caller's own bytes: a control code in it would reach other callers' screens as a
+// terminal sequence, a line break or an end-of-file mark, so it is shown as "?".
+std::string file_text_of(std::string_view text) {
+  constexpr unsigned char kFirstPrintable = 32;
+  constexpr unsigned char kDelete = 127;
+  std::string shown(text);
+  for (char& c : shown) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < kFirstPrintable || code == kDelete) {
+      c = '?';
+    }
+  }
+  return shown;
+}
+
 }  // namespace
 
 void ListingWriter::opening() {
@@ -80,7 +96,8 @@ void ListingWriter::class_end() {
 
 void ListingWriter::leader_line(const Leader& leader, const LeaderFigures& figures) {
   console_.set_colour(palette::kLightGrey, palette::kBlack);
-  text_ += blanks(kLeaderColumn) + leader.caller + " using " + leader.protocol;
+  text_ += blanks(kLeaderColumn) + file_text_of(leader.caller) + " using " +
+           file_text_of(leader.protocol);
   console_.advance_to(kLeaderColumn);
   console_.write(leader.caller);
   console_.write(" using ");

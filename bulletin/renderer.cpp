@@ -1,6 +1,6 @@
 #include "renderer.h"
 
-#include "file.h"
+#include "file_replace.h"
 #include "leader_figures.h"
 #include "listing_writer.h"
 
@@ -54,10 +54,10 @@ std::string render_listing(const AllEntries& entries, const Options& options, Co
 }
 
 Status write_bulletin(const AllEntries& entries, const Options& options, Console& console) {
-  File file = TRY(File::create_truncated(options.display_file));
+  FileReplacement bulletin = TRY(FileReplacement::begin(options.display_file));
   const std::string text = render_listing(entries, options, console);
-  TRY(file.write_at(0, text));
-  return file.close();
+  TRY(bulletin.write_at(0, text));
+  return bulletin.commit();
 }
 
 }  // namespace fm

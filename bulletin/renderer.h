@@ -19,8 +19,9 @@ int examined_slots(float slot_limit);
 // Shows the listing on the console and returns the display file's bytes.
 std::string render_listing(const AllEntries& entries, const Options& options, Console& console);
 
-// Creates (or empties) the display file under its name as given before anything of
-// the listing is shown, then writes the listing to it and closes it.
+// Makes sure the display file can be written under its name as given before
+// anything of the listing is shown, then replaces it whole with the listing, so
+// that the BBS showing it meanwhile shows the old bulletin or the new one.
 Status write_bulletin(const AllEntries& entries, const Options& options, Console& console);
 
 }  // namespace fm

@@ -217,18 +217,18 @@ TEST_F(TopBoardRunTest, DisplayFileThatCannotBeCreatedEndsWithOneErrorLine) {
   current_.write("a-file", "x");
   struct Case {
     std::string name;
-    int error;
+    std::string reason;
   };
-  const std::vector<Case> cases = {{current_.file("missing/Top.bbs"), ENOENT},
-                                   {current_.file("a-file/Top.bbs"), ENOTDIR},
-                                   {current_.path().string(), EISDIR},
-                                   {"", ENOENT}};
+  const std::vector<Case> cases = {{current_.file("missing/Top.bbs"), std::strerror(ENOENT)},
+                                   {current_.file("a-file/Top.bbs"), std::strerror(ENOTDIR)},
+                                   {current_.path().string(), "Not a regular file"},
+                                   {"", std::strerror(ENOENT)}};
   write_leaderboard(first_slots({entry_text("1680", "Y", "Zmodem", "One", "16800")}));
   for (const Case& c : cases) {
     write_config("OUTPUT=" + c.name + "\r\n");
     const Outcome outcome = run();
     EXPECT_EQ(outcome.status, 1) << c.name;
-    EXPECT_EQ(outcome.err, "TopBoard: " + c.name + ": " + std::strerror(c.error) + "\n");
+    EXPECT_EQ(outcome.err, "TopBoard: " + c.name + ": " + c.reason + "\n");
     EXPECT_NE(outcome.out.find("TopBoard Version 1.4"), std::string::npos) << c.name;
     EXPECT_EQ(outcome.out.find("The fastest movers"), std::string::npos) << c.name;
   }
@@ -249,7 +249,8 @@ TEST_F(TopBoardRunTest, ReadOnlyDisplayFileIsAnError) {
   EXPECT_EQ(current_.read("Top.bbs"), "old");
 }
 
-TEST_F(TopBoardRunTest, DisplayFileThatCannotBeWrittenIsAnError) {
+// A device is never replaced by a file of ours, however it was named.
+TEST_F(TopBoardRunTest, DisplayFileThatIsADeviceIsAnError) {
   if (!std::filesystem::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full here";
   }
@@ -257,7 +258,8 @@ TEST_F(TopBoardRunTest, DisplayFileThatCannotBeWrittenIsAnError) {
   write_leaderboard(first_slots({entry_text("1680", "Y", "Zmodem", "One", "16800")}));
   const Outcome outcome = run();
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "TopBoard: /dev/full: " + std::string(std::strerror(ENOSPC)) + "\n");
+  EXPECT_EQ(outcome.err, "TopBoard: /dev/full: Not a regular file\n");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
 // Whatever the leaderboard holds, the run ends normally with a bulletin.

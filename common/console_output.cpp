@@ -22,12 +22,12 @@ bool uses_terminal_mode(const OutputEnvironment& environment) {
   return forced || (environment.is_terminal && environment.term != "dumb");
 }
 
-std::unique_ptr<ConsoleOutput> make_standard_output() {
+std::unique_ptr<ConsoleOutput> make_standard_output(StandardOutput& device) {
   OutputEnvironment output{.is_terminal = standard_output_is_terminal(),
                            .term = environment("TERM"),
                            .force_color = environment("FORCE_COLOR")};
   bool raw_cp437 = locale_is_cp437();
-  ByteSink sink = [](std::string_view bytes) { write_standard_output(bytes); };
+  ByteSink sink = [&device](std::string_view bytes) { device.write(bytes); };
   if (!uses_terminal_mode(output)) {
     return make_plain_output(raw_cp437, std::move(sink));
   }

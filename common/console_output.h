@@ -35,9 +35,11 @@ struct OutputEnvironment {
 // A terminal that is not "dumb", or FORCE_COLOR set to anything but "" and "0".
 bool uses_terminal_mode(const OutputEnvironment& environment);
 
+class StandardOutput;
+
 // Chooses the mode from standard output and the environment (TERM, NO_COLOR,
-// FORCE_COLOR, the locale) and writes to standard output.
-std::unique_ptr<ConsoleOutput> make_standard_output();
+// FORCE_COLOR, the locale) and writes to standard output through device.
+std::unique_ptr<ConsoleOutput> make_standard_output(StandardOutput& device);
 
 // Collects rendered bytes so the device gets a few large writes, not one per
 // character; hands them on when flushed or when it grows large.

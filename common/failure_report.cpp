@@ -14,4 +14,14 @@ int report_failure(std::string_view program, const SysError& error) {
   return 1;
 }
 
+int finish_run(std::string_view program, const Status& work, const Status& console_output) {
+  if (!work) {
+    return report_failure(program, work.error());
+  }
+  if (!console_output) {
+    return report_failure(program, console_output.error());
+  }
+  return 0;
+}
+
 }  // namespace fm

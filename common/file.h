@@ -1,7 +1,10 @@
 #pragma once
 
 // Files as the system uses them: opened for one step, read and written at byte
-// offsets with one system call per request. One implementation file per platform.
+// offsets with one system call per request. Only regular files are opened: a
+// directory, FIFO, device or socket at the name is a failure ("Not a regular
+// file"), and a FIFO is refused without waiting for its other end. One
+// implementation file per platform.
 
 #include <cstdint>
 #include <optional>
@@ -20,28 +23,32 @@ class File {
 
   // Existing file, read only.
   static Result<File> open_read(const std::string& path);
-  // Read and write, created (empty) when missing.
-  static Result<File> open_update(const std::string& path);
+  // Existing file, read and write; no file when it is missing.
+  static Result<std::optional<File>> open_update_if_present(const std::string& path);
   // Read and write, else write only, else read only; created when missing.
   static Result<File> open_any(const std::string& path);
   // As open_any, but a missing file that the directory does not let us create (a
   // read-only home directory) is no file rather than an error.
   static Result<std::optional<File>> open_any_or_none(const std::string& path);
-  // Created, or emptied when it exists; write only.
-  static Result<File> create_truncated(const std::string& path);
 
   Result<std::uint64_t> size() const;
   // Reads up to buffer.size() bytes at offset in one request; fewer at the end of the file.
   Result<std::size_t> read_at(std::uint64_t offset, std::span<char> buffer) const;
   // Writes all of data at offset in one request; only a short write is continued.
   Status write_at(std::uint64_t offset, std::string_view data);
+  // Waits until what was written has reached the disk.
+  Status sync();
   Status close();
 
   const std::string& path() const { return path_; }
   bool is_open() const { return descriptor_.is_open(); }
 
  private:
+  // The replacement creates its temporary file itself, to give it the old file's rights.
+  friend class FileReplacement;
   File(int handle, std::string path) : descriptor_(handle), path_(std::move(path)) {}
+  // A descriptor just opened, kept only when it is a regular file.
+  static Result<File> adopt(int handle, std::string path);
   UniqueDescriptor descriptor_;
   std::string path_;
 };

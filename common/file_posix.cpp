@@ -16,23 +16,33 @@ namespace {
 using posix::is_refusal;
 using posix::last_error;
 using posix::open_descriptor;
+using posix::opening_error;
 
 }  // namespace
+
+Result<File> File::adopt(int handle, std::string path) {
+  File file(handle, std::move(path));
+  TRY(posix::require_regular(handle, file.path_));
+  return file;
+}
 
 Result<File> File::open_read(const std::string& path) {
   const int handle = open_descriptor(path, O_RDONLY);
   if (handle < 0) {
-    return last_error(path);
+    return opening_error(path);
   }
-  return File(handle, path);
+  return adopt(handle, path);
 }
 
-Result<File> File::open_update(const std::string& path) {
-  const int handle = open_descriptor(path, O_RDWR | O_CREAT);
-  if (handle < 0) {
-    return last_error(path);
+Result<std::optional<File>> File::open_update_if_present(const std::string& path) {
+  const int handle = open_descriptor(path, O_RDWR);
+  if (handle < 0 && errno == ENOENT) {
+    return std::optional<File>();
   }
-  return File(handle, path);
+  if (handle < 0) {
+    return opening_error(path);
+  }
+  return std::optional<File>(TRY(adopt(handle, path)));
 }
 
 Result<std::optional<File>> File::open_any_or_none(const std::string& path) {
@@ -48,9 +58,9 @@ Result<std::optional<File>> File::open_any_or_none(const std::string& path) {
     }
   }
   if (handle < 0) {
-    return last_error(path);
+    return opening_error(path);
   }
-  return std::optional<File>(File(handle, path));
+  return std::optional<File>(TRY(adopt(handle, path)));
 }
 
 Result<File> File::open_any(const std::string& path) {
@@ -59,14 +69,6 @@ Result<File> File::open_any(const std::string& path) {
     return SysError{path, std::strerror(ENOENT)};
   }
   return std::move(*opened);
-}
-
-Result<File> File::create_truncated(const std::string& path) {
-  const int handle = open_descriptor(path, O_WRONLY | O_CREAT | O_TRUNC);
-  if (handle < 0) {
-    return last_error(path);
-  }
-  return File(handle, path);
 }
 
 Result<std::uint64_t> File::size() const {
@@ -103,6 +105,15 @@ Status File::write_at(std::uint64_t offset, std::string_view data) {
     }
     data.remove_prefix(static_cast<std::size_t>(count));
     offset += static_cast<std::uint64_t>(count);
+  }
+  return ok_status();
+}
+
+Status File::sync() {
+  while (::fsync(descriptor_.get()) != 0) {
+    if (errno != EINTR) {
+      return last_error(path_);
+    }
   }
   return ok_status();
 }

@@ -33,19 +33,11 @@ TEST(File, ErrorsNameTheFileAndTheSystemReason) {
         return f ? ok_status() : Status(f.error());
       },
       [](const std::string& p) -> Status {
-        Result<File> f = File::open_update(p);
-        return f ? ok_status() : Status(f.error());
-      },
-      [](const std::string& p) -> Status {
         Result<File> f = File::open_any(p);
         return f ? ok_status() : Status(f.error());
       },
       [](const std::string& p) -> Status {
         Result<std::optional<File>> f = File::open_any_or_none(p);
-        return f ? ok_status() : Status(f.error());
-      },
-      [](const std::string& p) -> Status {
-        Result<File> f = File::create_truncated(p);
         return f ? ok_status() : Status(f.error());
       },
       [](const std::string& p) { return remove_file(p); },
@@ -60,17 +52,23 @@ TEST(File, ErrorsNameTheFileAndTheSystemReason) {
   EXPECT_FALSE(dir.exists("MISSING"));
 }
 
-TEST(File, UpdateCreatesAnEmptyFileAndWritesAtOffsets) {
+TEST(File, UpdateWritesAtOffsetsOfAnExistingFileOnly) {
   TempDir dir;
-  Result<File> file = File::open_update(dir.file("A.DAT"));
-  ASSERT_TRUE(file.ok());
-  EXPECT_EQ(file->size().value(), 0u);
-  ASSERT_TRUE(file->write_at(0, "hello world").ok());
-  ASSERT_TRUE(file->write_at(6, "WORLD!").ok());
-  EXPECT_EQ(file->size().value(), 12u);
-  EXPECT_EQ(read_text(*file, 6, 6), "WORLD!");
-  ASSERT_TRUE(file->close().ok());
-  EXPECT_FALSE(file->is_open());
+  Result<std::optional<File>> missing = File::open_update_if_present(dir.file("A.DAT"));
+  ASSERT_TRUE(missing.ok());
+  EXPECT_FALSE(missing->has_value());
+  EXPECT_FALSE(dir.exists("A.DAT"));
+  dir.write("A.DAT", "");
+  Result<std::optional<File>> opened = File::open_update_if_present(dir.file("A.DAT"));
+  ASSERT_TRUE(opened.ok() && opened->has_value());
+  File& file = **opened;
+  ASSERT_TRUE(file.write_at(0, "hello world").ok());
+  ASSERT_TRUE(file.write_at(6, "WORLD!").ok());
+  EXPECT_EQ(file.size().value(), 12u);
+  EXPECT_EQ(read_text(file, 6, 6), "WORLD!");
+  ASSERT_TRUE(file.sync().ok());
+  ASSERT_TRUE(file.close().ok());
+  EXPECT_FALSE(file.is_open());
   EXPECT_EQ(dir.read("A.DAT"), "hello WORLD!");
 }
 
@@ -88,21 +86,11 @@ TEST(File, ReadsStopShortAtTheEnd) {
 TEST(File, WritingBeyondTheEndFillsTheGapWithZeroBytes) {
   TempDir dir;
   dir.write("A.DAT", "ab");
-  Result<File> file = File::open_update(dir.file("A.DAT"));
-  ASSERT_TRUE(file.ok());
-  ASSERT_TRUE(file->write_at(5, "z").ok());
-  ASSERT_TRUE(file->close().ok());
+  Result<std::optional<File>> file = File::open_update_if_present(dir.file("A.DAT"));
+  ASSERT_TRUE(file.ok() && file->has_value());
+  ASSERT_TRUE((*file)->write_at(5, "z").ok());
+  ASSERT_TRUE((*file)->close().ok());
   EXPECT_EQ(dir.read("A.DAT"), std::string("ab\0\0\0z", 6));
-}
-
-TEST(File, CreateTruncatedEmptiesAnExistingFile) {
-  TempDir dir;
-  dir.write("OUT.BBS", "old contents");
-  Result<File> file = File::create_truncated(dir.file("OUT.BBS"));
-  ASSERT_TRUE(file.ok());
-  ASSERT_TRUE(file->write_at(0, "new").ok());
-  ASSERT_TRUE(file->close().ok());
-  EXPECT_EQ(dir.read("OUT.BBS"), "new");
 }
 
 // Two probes of one empty file may both try to remove it; the later must not fail.
@@ -156,6 +144,8 @@ TEST_F(FilePermissions, OpenAnyFallsBackToReadOnlyAndWriteOnly) {
   });
   ASSERT_NE(status, 99) << "could not give up root's privileges";
   EXPECT_EQ(status, 0);
+  // Its owner may not read it either, unless that is root.
+  dir_.set_mode("WO.CFG", perms::owner_read);
   EXPECT_EQ(dir_.read("WO.CFG"), "Xbc");
 }
 

@@ -1,9 +1,13 @@
-// FASTMOVE.DAT: a class is read and written as one block of ten records, so that
-// each class costs one request and a reader never sees half of a class rewritten.
+// FASTMOVE.DAT: a class is read as one block of ten records, and the file is
+// replaced whole with the classes written over its old bytes.
 
 #include "leaderboard_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "file_replace.h"
 
 #include "conversions.h"
 #include "text_ops.h"
@@ -19,11 +23,32 @@ std::uint64_t class_offset(SpeedClass speed_class) {
          static_cast<std::uint64_t>(speed_class.record_number(1) - 1);
 }
 
-// Bytes of the given length read at offset; whatever lies beyond the end of the file is 0.
-Result<std::string> read_block(const File& file, std::uint64_t offset, std::size_t length) {
-  std::string block(length, '\0');
-  TRY(file.read_at(offset, block));
-  return block;
+constexpr std::size_t kCopyChunk = std::size_t{64} * 1024;
+
+// Copies the part of bytes written at write_offset that falls into block, which
+// holds the file's bytes from block_offset on.
+void overlay(std::string& block, std::uint64_t block_offset, std::string_view bytes,
+             std::uint64_t write_offset) {
+  const std::uint64_t begin = std::max(block_offset, write_offset);
+  const std::uint64_t end = std::min(block_offset + block.size(), write_offset + bytes.size());
+  if (begin < end) {
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(begin - write_offset), end - begin,
+                block.begin() + static_cast<std::ptrdiff_t>(begin - block_offset));
+  }
+}
+
+// Every byte of the old file, in pieces, so that an over-long file costs no memory.
+Status copy_bytes(const File& from, FileReplacement& to) {
+  std::string buffer(kCopyChunk, '\0');
+  std::uint64_t offset = 0;
+  for (;;) {
+    const std::size_t count = TRY(from.read_at(offset, buffer));
+    if (count == 0) {
+      return ok_status();
+    }
+    TRY(to.write_at(offset, std::string_view(buffer).substr(0, count)));
+    offset += count;
+  }
 }
 
 }  // namespace
@@ -60,11 +85,11 @@ ClassEntries entries_from_bytes(std::string_view bytes) {
 }
 
 Result<LeaderboardFile> LeaderboardFile::open_update(const std::string& path) {
-  return LeaderboardFile(TRY(File::open_update(path)));
+  return LeaderboardFile(TRY(File::open_update_if_present(path)), path, true);
 }
 
 Result<LeaderboardFile> LeaderboardFile::open_read(const std::string& path) {
-  return LeaderboardFile(TRY(File::open_read(path)));
+  return LeaderboardFile(TRY(File::open_read(path)), path, false);
 }
 
 Status LeaderboardFile::create() {
@@ -74,19 +99,65 @@ Status LeaderboardFile::create() {
   for (int record = 0; record < kRecordCount; ++record) {
     bytes += blank_record;
   }
-  return file_.write_at(0, bytes);
+  return add_write(0, std::move(bytes));
 }
 
 Result<ClassEntries> LeaderboardFile::read_class(SpeedClass speed_class) {
-  return entries_from_bytes(TRY(read_block(file_, class_offset(speed_class), kClassLength)));
+  return entries_from_bytes(TRY(read_block(class_offset(speed_class), kClassLength)));
 }
 
 Status LeaderboardFile::write_class(SpeedClass speed_class, const ClassEntries& entries) {
-  return file_.write_at(class_offset(speed_class), class_bytes(entries));
+  return add_write(class_offset(speed_class), class_bytes(entries));
+}
+
+Status LeaderboardFile::close() {
+  if (!writes_.empty()) {
+    TRY(replace_whole());
+    writes_.clear();
+  }
+  if (file_) {
+    TRY(file_->close());
+  }
+  return ok_status();
+}
+
+// A file opened for reading is never written, as its descriptor would refuse.
+Status LeaderboardFile::add_write(std::uint64_t offset, std::string bytes) {
+  if (!for_update_) {
+    return SysError{path_, std::strerror(EBADF)};
+  }
+  writes_.push_back(Write{offset, std::move(bytes)});
+  return ok_status();
+}
+
+// Bytes of the given length read at offset, as the writes so far left them;
+// whatever lies beyond the end of the file is 0.
+Result<std::string> LeaderboardFile::read_block(std::uint64_t offset, std::size_t length) const {
+  std::string block(length, '\0');
+  if (file_) {
+    TRY(file_->read_at(offset, block));
+  }
+  for (const Write& write : writes_) {
+    overlay(block, offset, write.bytes, write.offset);
+  }
+  return block;
+}
+
+// The new file holds exactly what writing in place would have left: the old bytes,
+// then each write at its offset, in the order they were made.
+Status LeaderboardFile::replace_whole() const {
+  FileReplacement replacement = TRY(FileReplacement::begin(path_));
+  if (file_) {
+    TRY(copy_bytes(*file_, replacement));
+  }
+  for (const Write& write : writes_) {
+    TRY(replacement.write_at(write.offset, write.bytes));
+  }
+  return replacement.commit();
 }
 
 Result<AllEntries> LeaderboardFile::load_all() {
-  const std::string whole = TRY(read_block(file_, 0, kFileLength));
+  const std::string whole = TRY(read_block(0, kFileLength));
   AllEntries all;
   const std::string_view bytes(whole);
   for (std::size_t index = 0; index < all.size(); ++index) {

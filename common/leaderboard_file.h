@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "file.h"
 #include "result.h"
@@ -61,24 +64,45 @@ std::string class_bytes(const ClassEntries& entries);
 // Entries of a class from bytes read at its offset; a short read is padded with 0.
 ClassEntries entries_from_bytes(std::string_view bytes);
 
+// The file is read where it lies and replaced whole: what create and write_class
+// write is collected, read back by later reads, and put in place by close as the
+// old bytes with the writes over them, so that no reader ever sees a part of a
+// write and a failure leaves the old file as it was.
 class LeaderboardFile {
  public:
-  // Opens for reading and writing, creating an empty file when missing.
+  // Opens for reading and writing; a missing file has no bytes yet, and a file
+  // that may not be written fails here, as an open for writing does.
   static Result<LeaderboardFile> open_update(const std::string& path);
   static Result<LeaderboardFile> open_read(const std::string& path);
 
-  // Writes 60 blank records in one request.
+  // 60 blank records from the start of the file.
   Status create();
   Result<ClassEntries> read_class(SpeedClass speed_class);
-  // One write of the class's ten records, so that no reader sees half a class.
+  // The class's ten records, to be written at their place on close.
   Status write_class(SpeedClass speed_class, const ClassEntries& entries);
   Result<AllEntries> load_all();
-  Status close() { return file_.close(); }
-  const std::string& path() const { return file_.path(); }
+  // Replaces the file with what was written, if anything was, and closes it.
+  Status close();
+  const std::string& path() const { return path_; }
 
  private:
-  explicit LeaderboardFile(File file) : file_(std::move(file)) {}
-  File file_;
+  // Bytes written at an offset, as a positioned write would put them: a gap
+  // before them reads as 0, and what lies beyond them stays.
+  struct Write {
+    std::uint64_t offset;
+    std::string bytes;
+  };
+
+  LeaderboardFile(std::optional<File> file, std::string path, bool for_update)
+      : file_(std::move(file)), path_(std::move(path)), for_update_(for_update) {}
+  Status add_write(std::uint64_t offset, std::string bytes);
+  Result<std::string> read_block(std::uint64_t offset, std::size_t length) const;
+  Status replace_whole() const;
+
+  std::optional<File> file_;  // none while the file does not exist
+  std::string path_;
+  bool for_update_;
+  std::vector<Write> writes_;
 };
 
 }  // namespace fm

@@ -107,8 +107,8 @@ class LeaderboardFileTest : public ::testing::Test {
 TEST_F(LeaderboardFileTest, CreateWritesSixtyBlankRecords) {
   EXPECT_EQ(path(), dir_.home() + "FASTMOVE.DAT");
   LeaderboardFile file = open_update();
-  EXPECT_TRUE(dir_.exists("FASTMOVE.DAT"));
   ASSERT_TRUE(file.create().ok());
+  EXPECT_FALSE(dir_.exists("FASTMOVE.DAT")) << "a reader must never find the file empty";
   ASSERT_TRUE(file.close().ok());
   const std::string bytes = dir_.read("FASTMOVE.DAT");
   ASSERT_EQ(bytes.size(), kFileLength);

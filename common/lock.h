@@ -22,7 +22,9 @@ class LockFile {
   static Result<LockFile> open(const std::string& home);
 
   // Block until the lock is held. A shared lock without a lock file holds nothing:
-  // no writer can have created the file either.
+  // no writer can have created the file either. A lock file deleted or replaced
+  // while we waited is no lock for the others, who open what the name holds now:
+  // the lock is then taken again on that.
   Status lock_exclusive();
   Status lock_shared();
   // Without waiting: false when another holder's lock is in the way.
@@ -33,11 +35,13 @@ class LockFile {
   const std::string& path() const { return path_; }
 
  private:
-  LockFile(int handle, std::string path, std::string write_refusal)
-      : descriptor_(handle), path_(std::move(path)), write_refusal_(std::move(write_refusal)) {}
+  LockFile(UniqueDescriptor descriptor, std::string path, std::string write_refusal)
+      : descriptor_(std::move(descriptor)),
+        path_(std::move(path)),
+        write_refusal_(std::move(write_refusal)) {}
   Result<bool> set_lock(short type, bool wait);
-  Result<bool> lock_for_writing(bool wait);
-  Result<bool> lock_for_reading(bool wait);
+  Result<bool> lock(short type, bool wait);
+  Status reopen();
 
   // Closing it releases whatever lock it still holds.
   UniqueDescriptor descriptor_;

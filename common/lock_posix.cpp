@@ -3,6 +3,7 @@
 // belong to this descriptor alone and survive the closing of other descriptors.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,8 @@ namespace {
 using posix::is_refusal;
 using posix::last_error;
 using posix::open_descriptor;
+using posix::opening_error;
+using posix::require_regular;
 
 struct LockCommands {
   int wait;
@@ -48,6 +51,49 @@ int apply_lock(int handle, int command, short type) {
   return 0;
 }
 
+// The lock file as opened: for writing where we may, else for reading, else (a
+// missing file that may not be created) not at all; and why writing was refused.
+struct OpenedLockFile {
+  UniqueDescriptor descriptor;
+  std::string write_refusal;
+};
+
+Result<OpenedLockFile> open_lock_file(const std::string& path) {
+  UniqueDescriptor descriptor(open_descriptor(path, O_RDWR | O_CREAT));
+  std::string refusal;
+  if (!descriptor.is_open()) {
+    if (!is_refusal(errno)) {
+      return opening_error(path);
+    }
+    refusal = std::strerror(errno);
+    descriptor = UniqueDescriptor(open_descriptor(path, O_RDONLY));
+    if (!descriptor.is_open() && errno == ENOENT) {
+      return OpenedLockFile{std::move(descriptor), std::move(refusal)};
+    }
+    if (!descriptor.is_open()) {
+      return opening_error(path);
+    }
+  }
+  TRY(require_regular(descriptor.get(), path));
+  return OpenedLockFile{std::move(descriptor), std::move(refusal)};
+}
+
+// Whether path still names the file whose descriptor we hold (device and inode).
+Result<bool> names_held_file(int handle, const std::string& path) {
+  struct stat held {};
+  struct stat named {};
+  if (::fstat(handle, &held) != 0) {
+    return last_error(path);
+  }
+  if (::stat(path.c_str(), &named) != 0) {
+    if (errno == ENOENT) {
+      return false;
+    }
+    return last_error(path);
+  }
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 }  // namespace
 
 std::string lock_path(const std::string& home) {
@@ -56,19 +102,16 @@ std::string lock_path(const std::string& home) {
 
 Result<LockFile> LockFile::open(const std::string& home) {
   std::string path = lock_path(home);
-  const int handle = open_descriptor(path, O_RDWR | O_CREAT);
-  if (handle >= 0) {
-    return LockFile(handle, std::move(path), "");
-  }
-  if (!is_refusal(errno)) {
-    return last_error(path);
-  }
-  std::string refusal = std::strerror(errno);
-  const int read_handle = open_descriptor(path, O_RDONLY);
-  if (read_handle >= 0 || errno == ENOENT) {
-    return LockFile(read_handle, std::move(path), std::move(refusal));
-  }
-  return last_error(path);
+  OpenedLockFile opened = TRY(open_lock_file(path));
+  return LockFile(std::move(opened.descriptor), std::move(path), std::move(opened.write_refusal));
+}
+
+// Closing the old descriptor gives up whatever lock it held on the old file.
+Status LockFile::reopen() {
+  OpenedLockFile opened = TRY(open_lock_file(path_));
+  descriptor_ = std::move(opened.descriptor);
+  write_refusal_ = std::move(opened.write_refusal);
+  return ok_status();
 }
 
 Result<bool> LockFile::set_lock(short type, bool wait) {
@@ -87,36 +130,42 @@ Result<bool> LockFile::set_lock(short type, bool wait) {
   return SysError{path_, std::strerror(error)};
 }
 
-Result<bool> LockFile::lock_for_writing(bool wait) {
-  if (!write_refusal_.empty()) {
-    return SysError{path_, write_refusal_};
+// A lock counts only on the file that the name holds once it is granted: another
+// process may have deleted or replaced the lock file while we waited.
+Result<bool> LockFile::lock(short type, bool wait) {
+  for (;;) {
+    if (type == F_WRLCK && !write_refusal_.empty()) {
+      return SysError{path_, write_refusal_};
+    }
+    if (!descriptor_.is_open()) {
+      return true;
+    }
+    if (!TRY(set_lock(type, wait))) {
+      return false;
+    }
+    if (TRY(names_held_file(descriptor_.get(), path_))) {
+      return true;
+    }
+    TRY(reopen());
   }
-  return set_lock(F_WRLCK, wait);
-}
-
-Result<bool> LockFile::lock_for_reading(bool wait) {
-  if (!descriptor_.is_open()) {
-    return true;
-  }
-  return set_lock(F_RDLCK, wait);
 }
 
 Status LockFile::lock_exclusive() {
-  TRY(lock_for_writing(true));
+  TRY(lock(F_WRLCK, true));
   return ok_status();
 }
 
 Status LockFile::lock_shared() {
-  TRY(lock_for_reading(true));
+  TRY(lock(F_RDLCK, true));
   return ok_status();
 }
 
 Result<bool> LockFile::try_lock_exclusive() {
-  return lock_for_writing(false);
+  return lock(F_WRLCK, false);
 }
 
 Result<bool> LockFile::try_lock_shared() {
-  return lock_for_reading(false);
+  return lock(F_RDLCK, false);
 }
 
 void LockFile::unlock() {

@@ -25,6 +25,11 @@ std::string joined_arguments(int argc, const char* const* argv) {
   return joined;
 }
 
+// A positive number on the command line names a node whose whole log is to be walked.
+bool names_whole_log(std::string_view tail) {
+  return leading_value(tail) > 0;
+}
+
 }  // namespace
 
 std::string command_tail(int argc, const char* const* argv) {
@@ -38,11 +43,14 @@ std::optional<std::string> node_number(std::string_view node_text) {
   return right_part("000" + std::string(node_text), kNodeNumberLength);
 }
 
+std::string_view recorder_node_text(std::string_view tail, std::string_view wcnodeid) {
+  return names_whole_log(tail) ? tail : wcnodeid;
+}
+
 std::optional<RunContext> resolve_recorder_context(std::string_view tail, std::string_view wcnodeid,
                                                    std::string_view homepath) {
-  // A positive number on the command line names a node whose whole log is to be walked.
-  const bool whole_log = leading_value(tail) > 0;
-  std::optional<std::string> node = node_number(whole_log ? tail : wcnodeid);
+  const bool whole_log = names_whole_log(tail);
+  std::optional<std::string> node = node_number(recorder_node_text(tail, wcnodeid));
   if (!node) {
     return std::nullopt;
   }

@@ -26,6 +26,10 @@ std::string command_tail(int argc, const char* const* argv);
 // Last three characters of "000" + node_text; nullopt when node_text is empty.
 std::optional<std::string> node_number(std::string_view node_text);
 
+// The recorder's node text: the command tail when its leading value is above 0
+// (whole-log mode), else WCNODEID.
+std::string_view recorder_node_text(std::string_view tail, std::string_view wcnodeid);
+
 // nullopt means no node number is known: the node-number stop follows.
 std::optional<RunContext> resolve_recorder_context(std::string_view tail, std::string_view wcnodeid,
                                                    std::string_view homepath);

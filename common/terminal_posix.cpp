@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <clocale>
+#include <cstring>
 #include <string>
 
 #include "terminal.h"
@@ -43,17 +44,28 @@ bool locale_is_cp437() {
   return cp437;
 }
 
-void write_standard_output(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+void StandardOutput::write(std::string_view bytes) {
+  while (!failure_ && !bytes.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) {
       continue;
     }
+    if (written == 0) {
+      errno = EIO;  // no progress and no reason given: report it as an I/O failure
+    }
     if (written <= 0) {
+      failure_ = SysError{"standard output", std::strerror(errno)};
       return;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+}
+
+Status StandardOutput::status() const {
+  if (failure_) {
+    return *failure_;
+  }
+  return ok_status();
 }
 
 }  // namespace fm

@@ -4,15 +4,21 @@
 #include "console.h"
 #include "console_output.h"
 #include "failure_report.h"
+#include "process_setup.h"
 #include "recorder_driver.h"
 #include "run_context.h"
+#include "terminal.h"
 
 int main(int argc, char** argv) {
-  fm::Console console(fm::make_standard_output());
+  if (const fm::Status prepared = fm::prepare_process(); !prepared) {
+    return fm::report_failure("FASTMOVE", prepared.error());
+  }
+  fm::StandardOutput standard_output;
+  fm::Console console(fm::make_standard_output(standard_output));
   const fm::RecorderInput input{fm::command_tail(argc, argv), fm::environment_value("WCNODEID"),
                                 fm::environment_value("HOMEPATH")};
   const fm::Status status = fm::run_recorder(console, input);
   // What the screen shows reaches standard output before any error report.
   console.finish();
-  return status ? 0 : fm::report_failure("FASTMOVE", status.error());
+  return fm::finish_run("FASTMOVE", status, standard_output.status());
 }

@@ -7,6 +7,7 @@
 #include "call.h"
 #include "call_block.h"
 #include "config.h"
+#include "directory.h"
 #include "leaderboard_hold.h"
 #include "leaderboard_update.h"
 #include "reverse_line_reader.h"
@@ -107,6 +108,10 @@ Step<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
   const Options options =
       TRY(configured_options(context->home, recorder_config_missing_stop(context->home)));
   console.end_line();
+  // A node text that would lead out of the home directory names no activity log.
+  if (has_path_separator(recorder_node_text(input.command_tail, input.wcnodeid))) {
+    return activity_log_missing_stop(context->node);
+  }
   TRY(require_present(activity_log_path(*context), activity_log_missing_stop(context->node)));
   return RecorderSetup{std::move(*context), options.mnp_factor};
 }

@@ -39,7 +39,7 @@ struct FaultCase {
   Program program;
   // Prepares the home directory and the launch; gives the file the error must name.
   std::function<std::string(const TempDir& home, const TempDir& elsewhere, ProgramLaunch&)> set_up;
-  int expected_errno;
+  std::string reason;
   bool needs_permission_bits = false;  // root must run the program as an ordinary user
   friend void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
 };
@@ -50,13 +50,13 @@ const FaultCase kCases[] = {
        launch = recorder_launch(home.home() + "gone/", 1);
        return home.home() + "gone/FASTMOVE.CFG";
      },
-     ENOENT},
+     std::strerror(ENOENT)},
     {"BulletinMakerWithoutHomeDirectory", Program::kBulletinMaker,
      [](const TempDir& home, const TempDir& elsewhere, ProgramLaunch& launch) {
        launch = bulletin_launch(home.home() + "gone/", elsewhere.home());
        return home.home() + "gone/FASTMOVE.CFG";
      },
-     ENOENT},
+     std::strerror(ENOENT)},
     {"ReadOnlyLeaderboard", Program::kRecorder,
      [](const TempDir& home, const TempDir&, ProgramLaunch& launch) {
        write_home(home);
@@ -66,7 +66,7 @@ const FaultCase kCases[] = {
        launch = recorder_launch(home.home(), 1);
        return home.file("FASTMOVE.DAT");
      },
-     EACCES, true},
+     std::strerror(EACCES), true},
     {"LeaderboardThatIsADirectory", Program::kRecorder,
      [](const TempDir& home, const TempDir&, ProgramLaunch& launch) {
        write_home(home);
@@ -74,7 +74,7 @@ const FaultCase kCases[] = {
        launch = recorder_launch(home.home(), 1);
        return home.file("FASTMOVE.DAT");
      },
-     EISDIR},
+     "Not a regular file"},
     {"LockFileThatCannotBeCreated", Program::kRecorder,
      [](const TempDir& home, const TempDir&, ProgramLaunch& launch) {
        write_home(home);
@@ -84,7 +84,7 @@ const FaultCase kCases[] = {
        launch = recorder_launch(home.home(), 1);
        return home.file("FASTMOVE.LCK");
      },
-     EACCES, true},
+     std::strerror(EACCES), true},
     {"WriteThatFailsHalfWayThroughTheClass", Program::kRecorder,
      [](const TempDir& home, const TempDir&, ProgramLaunch& launch) {
        write_home(home);
@@ -94,7 +94,7 @@ const FaultCase kCases[] = {
        launch.file_size_limit = class_begin(6) + 150;
        return home.file("FASTMOVE.DAT");
      },
-     EFBIG},
+     std::strerror(EFBIG)},
     {"NewLeaderboardThatDoesNotFit", Program::kRecorder,
      [](const TempDir& home, const TempDir&, ProgramLaunch& launch) {
        write_home(home);
@@ -102,7 +102,7 @@ const FaultCase kCases[] = {
        launch.file_size_limit = 1000;
        return home.file("FASTMOVE.DAT");
      },
-     EFBIG},
+     std::strerror(EFBIG)},
     {"DisplayFileInAMissingDirectory", Program::kBulletinMaker,
      [](const TempDir& home, const TempDir& elsewhere, ProgramLaunch& launch) {
        const std::string display = elsewhere.home() + "gone/Top.bbs";
@@ -111,7 +111,7 @@ const FaultCase kCases[] = {
        launch = bulletin_launch(home.home(), elsewhere.home());
        return display;
      },
-     ENOENT},
+     std::strerror(ENOENT)},
 };
 
 std::string program_name(Program program) {
@@ -137,8 +137,8 @@ TEST_P(PlatformFailure, EndsWithOneErrorLineAndStatusOneAndKeepsTheFiles) {
   const ProgramOutcome outcome = run_program(launch);
 
   EXPECT_EQ(outcome.exit_status, 1) << outcome.out;
-  EXPECT_EQ(outcome.err, program_name(fault.program) + ": " + failing_file + ": " +
-                             std::strerror(fault.expected_errno) + "\n");
+  EXPECT_EQ(outcome.err,
+            program_name(fault.program) + ": " + failing_file + ": " + fault.reason + "\n");
   if (fault.program == Program::kRecorder) {
     // Nothing of the recorder's own follows the report: no closing banner.
     EXPECT_EQ(outcome.out.find("FASTMOVE Version"), std::string::npos) << outcome.out;
