@@ -287,6 +287,25 @@ TEST_F(RendererTest, ConsoleShowsTheListingInItsColoursAndColumns) {
   EXPECT_EQ(screen.colour(), grey);
 }
 
+// A caller's own bytes must not reach other callers' screens as a terminal
+// sequence, a line break or an end-of-file mark.
+TEST_F(RendererTest, ControlCodesOfLeaderboardTextReachTheFileAsQuestionMarks) {
+  select(2);
+  const std::string caller("Ev\x1b[2J\x1a\0\n\r\x7f\x07il", 14);
+  const std::string protocol("Z\x1bmodem\x01", 8);
+  put(2, 1, entry_text("1650", "Y", protocol, caller, "14400"));
+  const std::string text = render();
+  EXPECT_NE(text.find(at(10) + "Ev?[2J??????il using Z?modem? with MNP (114% Efficient)\r\n"),
+            std::string::npos)
+      << text;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto code = static_cast<unsigned char>(text[i]);
+    const bool line_end =
+        text.compare(i, 2, kCrLf) == 0 || (i > 0 && text.compare(i - 1, 2, kCrLf) == 0);
+    EXPECT_TRUE((code >= 32 && code != 127) || line_end) << "byte " << int{code} << " at " << i;
+  }
+}
+
 // The picture is not fitted: at the right edge it simply goes on in the next row.
 TEST_F(RendererTest, ConsoleWrapsALongLeaderLineInsideThePicture) {
   select(2);

@@ -1,5 +1,8 @@
 #include "file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -91,6 +94,31 @@ TEST(File, WritingBeyondTheEndFillsTheGapWithZeroBytes) {
   ASSERT_TRUE((*file)->write_at(5, "z").ok());
   ASSERT_TRUE((*file)->close().ok());
   EXPECT_EQ(dir.read("A.DAT"), std::string("ab\0\0\0z", 6));
+}
+
+// Whatever else stands at a system file's name is refused at once: opening a FIFO
+// must not wait for a writer that never comes.
+TEST(File, OnlyRegularFilesAreOpened) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("FIFO").c_str(), 0666), 0);
+  std::filesystem::create_directory(dir.file("DIRECTORY"));
+  std::filesystem::create_symlink("/dev/zero", dir.file("DEVICE"));
+  dir.write("REGULAR", "x");
+  std::filesystem::create_symlink(dir.file("REGULAR"), dir.file("LINK"));
+  const int status = testing::run_in_child([&] {
+    ::alarm(10);
+    int failures = 0;
+    for (const char* name : {"FIFO", "DIRECTORY", "DEVICE"}) {
+      const Result<File> read = File::open_read(dir.file(name));
+      const Result<std::optional<File>> update = File::open_update_if_present(dir.file(name));
+      failures += read.ok() || read.error().reason != "Not a regular file";
+      failures += update.ok() || update.error().reason != "Not a regular file";
+    }
+    Result<File> linked = File::open_read(dir.file("LINK"));
+    failures += !linked.ok() || linked->size().value() != 1;
+    return failures;
+  });
+  EXPECT_EQ(status, 0) << "openings that were not refused as not regular files";
 }
 
 // Two probes of one empty file may both try to remove it; the later must not fail.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "temp_dir.h"
 #include "text_ops.h"
@@ -162,6 +164,74 @@ TEST_F(LeaderboardFileTest, AShortFileReadsZeroEntriesAndGrowsToTheWrittenClass)
   ASSERT_EQ(after.size(), 2280u);
   EXPECT_EQ(after.substr(0, 1710), thirty_records);
   EXPECT_EQ(after.substr(1710), class_bytes(entries.value()));
+}
+
+// The file is replaced whole, and ends with exactly the bytes that writing the
+// records in place would have left: a gap before a class reads as 0 bytes, and
+// whatever lies beyond the written records stays.
+TEST_F(LeaderboardFileTest, ClosingLeavesTheBytesOfWritingInPlace) {
+  const std::string blank_file = [] {
+    std::string bytes;
+    for (int record = 0; record < kRecordCount; ++record) {
+      bytes += std::string(55, ' ') + "\r\n";
+    }
+    return bytes;
+  }();
+  const std::string written = class_bytes(sample_class());
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // none: no file
+    bool create;
+    std::vector<int> classes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"ShortFileWithAGap",
+       std::string(100, 'a'),
+       false,
+       {6},
+       std::string(100, 'a') + std::string(5 * 570 - 100, '\0') + written},
+      {"OverLongFileKeepsItsTail",
+       numbered_file(kRecordCount) + "TAIL",
+       false,
+       {2},
+       numbered_file(10) + written + numbered_file(kRecordCount).substr(2 * 570) + "TAIL"},
+      {"MissingFileGetsBlankRecordsFirst",
+       std::nullopt,
+       true,
+       {3},
+       blank_file.substr(0, 2 * 570) + written + blank_file.substr(3 * 570)},
+      {"TwoClassesAtOnce",
+       numbered_file(kRecordCount),
+       false,
+       {5, 1},
+       written + numbered_file(40).substr(570) + written +
+           numbered_file(kRecordCount).substr(5 * 570)},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = leaderboard_path(dir.home());
+    if (c.before) {
+      dir.write("FASTMOVE.DAT", *c.before);
+    }
+    Result<LeaderboardFile> file = LeaderboardFile::open_update(path);
+    ASSERT_TRUE(file.ok()) << c.name;
+    if (c.create) {
+      ASSERT_TRUE(file->create().ok());
+    }
+    for (const int number : c.classes) {
+      ASSERT_TRUE(file->write_class(SpeedClass(number), sample_class()).ok());
+      // Read back before anything reaches the disk.
+      EXPECT_EQ(file->read_class(SpeedClass(number)).value(), entries_from_bytes(written))
+          << c.name;
+    }
+    EXPECT_EQ(dir.exists("FASTMOVE.DAT"), c.before.has_value()) << c.name;
+    if (c.before) {
+      EXPECT_EQ(dir.read("FASTMOVE.DAT"), *c.before) << c.name << ": written before close";
+    }
+    ASSERT_TRUE(file->close().ok()) << c.name;
+    EXPECT_EQ(dir.read("FASTMOVE.DAT"), c.expected) << c.name;
+  }
 }
 
 TEST_F(LeaderboardFileTest, LoadAllTakesEveryRecordAndPadsAShortFile) {

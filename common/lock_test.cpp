@@ -107,6 +107,10 @@ TEST(LockFile, ReadOnlyHomeAllowsSharedLockingOnly) {
   TempDir dir;
   TempDir with_file;
   ASSERT_TRUE(LockFile::open(with_file.home()).ok());
+  // Not writable by its owner either, who may be the one running the test.
+  with_file.set_mode("FASTMOVE.LCK", std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
   dir.make_read_only();
   with_file.make_read_only();
   const int status = run_in_child([&] {

@@ -1,8 +1,18 @@
 #include "run_context.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "child_process.h"
@@ -128,6 +138,60 @@ TEST(Probe, AMissingHomeDirectoryIsAPlatformFailure) {
   Result<bool> found = probe(path);
   ASSERT_FALSE(found.ok());
   EXPECT_EQ(found.error().file, path);
+}
+
+// Only an empty regular file is missing and deleted. A FIFO, a device or a
+// directory reads as empty too, and deleting it would destroy the sysop's setup.
+TEST(Probe, OnlyAnEmptyRegularFileCountsAsMissing) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    std::optional<bool> found;  // none: the failure "Not a regular file"
+    bool kept;
+  };
+  TempDir dir;
+  dir.write("TEXT", "x");
+  const std::string text = dir.file("TEXT");
+  const Case cases[] = {
+      {"Fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); },
+       std::nullopt, true},
+      {"Directory", [](const std::string& path) { std::filesystem::create_directory(path); },
+       std::nullopt, true},
+      {"LinkToADevice",
+       [](const std::string& path) { std::filesystem::create_symlink("/dev/urandom", path); },
+       std::nullopt, true},
+      {"Socket",
+       [](const std::string& path) {
+         const int handle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(path.size(), sizeof address.sun_path);
+         std::copy(path.begin(), path.end(), address.sun_path);
+         ASSERT_EQ(::bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         ::close(handle);
+       },
+       std::nullopt, true},
+      {"LinkToAFile", [&](const std::string& path) { std::filesystem::create_symlink(text, path); },
+       true, true},
+      {"EmptyFile", [&](const std::string& path) { std::ofstream{path}; }, false, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file(c.name);
+    c.make(path);
+    const Result<bool> found = probe(path);
+    if (c.found) {
+      ASSERT_TRUE(found.ok()) << c.name << ": " << found.error().reason;
+      EXPECT_EQ(found.value(), *c.found) << c.name;
+    } else {
+      ASSERT_FALSE(found.ok()) << c.name;
+      EXPECT_EQ(found.error().file, path);
+      EXPECT_EQ(found.error().reason, "Not a regular file");
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(path).type() != std::filesystem::file_type::not_found,
+              c.kept)
+        << c.name;
+  }
+  EXPECT_EQ(dir.read("TEXT"), "x");
 }
 
 // A home directory the programs may read but not write, as a sysop may set it up.
