@@ -66,8 +66,9 @@ struct ProgramLaunch {
   Channel output = Channel::captured();
   Channel error = Channel::captured();
   std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE, soft and hard
-  // Signals the program starts with ignored, as a parent may pass them on; every
-  // other signal starts at its default action, whatever the test process set.
+  // Signals ignored when the program starts, as a parent may hand them on (an
+  // ignored signal stays ignored across exec); every other signal starts at its
+  // default action and unblocked, whatever the test process set.
   std::vector<int> ignored_signals;
   bool as_ordinary_user = false;  // so that permission bits stop root too
   // Any further setting of the child, run as the last step before privileges are
