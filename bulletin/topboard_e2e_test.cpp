@@ -2,10 +2,7 @@
 // behind: the display file's bytes, the console text of plain mode, the exit
 // status and the error line.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -14,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "built_programs.h"
 #include "temp_dir.h"
 #include "test_entries.h"
 
@@ -22,51 +19,8 @@ namespace fm {
 namespace {
 
 using testing::entry_text;
+using testing::ProgramOutcome;
 using testing::TempDir;
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs the program in directory cwd with nothing in its environment but env, so
-// that its console is in plain mode; unprivileged, file permissions bind even root.
-Outcome run_topboard(const std::vector<std::string>& env, const std::string& cwd,
-                     bool unprivileged = false) {
-  TempDir capture;
-  const std::string out_path = capture.file("out");
-  const std::string err_path = capture.file("err");
-  std::vector<char*> envp;
-  for (const std::string& variable : env) {
-    envp.push_back(const_cast<char*>(variable.c_str()));
-  }
-  envp.push_back(nullptr);
-  char program[] = "TopBoard";
-  char* argv[] = {program, nullptr};
-
-  const pid_t child = fork();
-  if (child == 0) {
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-      _exit(126);
-    }
-    if ((unprivileged && !testing::drop_root_privileges()) || chdir(cwd.c_str()) != 0) {
-      _exit(125);
-    }
-    execve(TOPBOARD_BINARY, argv, envp.data());
-    _exit(127);
-  }
-  Outcome outcome;
-  int wait_status = 0;
-  if (child > 0 && waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status)) {
-    outcome.status = WEXITSTATUS(wait_status);
-  }
-  outcome.out = capture.read("out");
-  outcome.err = capture.read("err");
-  return outcome;
-}
 
 std::string line(std::string_view text) {
   return std::string(text) + "\r\n";
@@ -105,9 +59,15 @@ std::vector<std::string> first_slots(const std::vector<std::string>& by_class) {
 
 class TopBoardRunTest : public ::testing::Test {
  protected:
-  Outcome run(const std::string& node = "1", bool unprivileged = false) {
-    return run_topboard({"WCNODEID=" + node, "HOMEPATH=" + home_.home()}, current_.path().string(),
-                        unprivileged);
+  // The program in the current directory with nothing in its environment but
+  // WCNODEID and HOMEPATH; unprivileged, file permissions bind even root.
+  ProgramOutcome run(const std::string& node = "1", bool unprivileged = false) {
+    testing::ProgramLaunch launch;
+    launch.binary = testing::bulletin_binary();
+    launch.environment = {{"WCNODEID", node}, {"HOMEPATH", home_.home()}};
+    launch.working_directory = current_.path().string();
+    launch.as_ordinary_user = unprivileged;
+    return testing::run_program(launch);
   }
   void write_config(const std::string& lines) { home_.write("FASTMOVE.CFG", lines); }
   void write_leaderboard(const std::vector<std::string>& entries) {
@@ -124,8 +84,8 @@ TEST_F(TopBoardRunTest, WritesTheOneLeaderBulletinOverAnOldOne) {
   write_config("SHOWBAUD=14400\r\nOUTPUT=" + display_file() + "\r\n");
   write_leaderboard(first_slots({entry_text("1680", "Y", "Zmodem", "Other Class", "16800"),
                                  entry_text("1650", "Y", "Zmodem", "Jane Caller", "14400")}));
-  const Outcome outcome = run();
-  EXPECT_EQ(outcome.status, 0);
+  const ProgramOutcome outcome = run();
+  EXPECT_EQ(outcome.exit_status, 0);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(current_.read("Top.bbs"),
             line("@07@@CLS@The fastest movers to date are;") + line("") +
@@ -152,8 +112,8 @@ TEST_F(TopBoardRunTest, ShowsTheSelectedClassesFastestFirst) {
                                  entry_text("960", "N", "Ymodem", "Three", "9600"),
                                  entry_text("240", "N", "Ymodem", "Four", "2400"), "",
                                  entry_text("30", "N", "Xmodem", "Six", "300")}));
-  const Outcome outcome = run();
-  EXPECT_EQ(outcome.status, 0);
+  const ProgramOutcome outcome = run();
+  EXPECT_EQ(outcome.exit_status, 0);
   const auto full_rate = [](std::string_view label) {
     return line("@07@" + std::string(label) + "@0E@" + bar(53) + "@0C@@07@");
   };
@@ -175,7 +135,7 @@ TEST_F(TopBoardRunTest, ShowsTheSelectedClassesFastestFirst) {
 TEST_F(TopBoardRunTest, DefaultDisplayFileGoesToTheCurrentDirectory) {
   write_config("MNPEXTRA=30\r\n");
   write_leaderboard(first_slots({entry_text("1680", "Y", "Zmodem", "One", "16800")}));
-  EXPECT_EQ(run().status, 0);
+  EXPECT_EQ(run().exit_status, 0);
   EXPECT_TRUE(current_.exists("FASTMOVE.BBS"));
   EXPECT_FALSE(home_.exists("FASTMOVE.BBS"));
 }
@@ -204,8 +164,8 @@ TEST_F(TopBoardRunTest, StopsEndTheRunNormally) {
     if (c.leaderboard) {
       write_leaderboard({entry_text("1680", "Y", "Zmodem", "One", "16800")});
     }
-    const Outcome outcome = run(c.node);
-    EXPECT_EQ(outcome.status, 0) << c.name;
+    const ProgramOutcome outcome = run(c.node);
+    EXPECT_EQ(outcome.exit_status, 0) << c.name;
     EXPECT_EQ(outcome.err, "") << c.name;
     EXPECT_NE(outcome.out.find("\n\n" + c.message + "\n\n"), std::string::npos) << c.name << ":\n"
                                                                                 << outcome.out;
@@ -226,8 +186,8 @@ TEST_F(TopBoardRunTest, DisplayFileThatCannotBeCreatedEndsWithOneErrorLine) {
   write_leaderboard(first_slots({entry_text("1680", "Y", "Zmodem", "One", "16800")}));
   for (const Case& c : cases) {
     write_config("OUTPUT=" + c.name + "\r\n");
-    const Outcome outcome = run();
-    EXPECT_EQ(outcome.status, 1) << c.name;
+    const ProgramOutcome outcome = run();
+    EXPECT_EQ(outcome.exit_status, 1) << c.name;
     EXPECT_EQ(outcome.err, "TopBoard: " + c.name + ": " + c.reason + "\n");
     EXPECT_NE(outcome.out.find("TopBoard Version 1.4"), std::string::npos) << c.name;
     EXPECT_EQ(outcome.out.find("The fastest movers"), std::string::npos) << c.name;
@@ -243,8 +203,8 @@ TEST_F(TopBoardRunTest, ReadOnlyDisplayFileIsAnError) {
   // Open to the unprivileged run: the home directory to read, the current one to write.
   home_.make_read_only();
   std::filesystem::permissions(current_.path(), perms::all);
-  const Outcome outcome = run("1", true);
-  EXPECT_EQ(outcome.status, 1);
+  const ProgramOutcome outcome = run("1", true);
+  EXPECT_EQ(outcome.exit_status, 1);
   EXPECT_EQ(outcome.err, "TopBoard: " + display_file() + ": " + std::strerror(EACCES) + "\n");
   EXPECT_EQ(current_.read("Top.bbs"), "old");
 }
@@ -256,8 +216,8 @@ TEST_F(TopBoardRunTest, DisplayFileThatIsADeviceIsAnError) {
   }
   write_config("OUTPUT=/dev/full\r\n");
   write_leaderboard(first_slots({entry_text("1680", "Y", "Zmodem", "One", "16800")}));
-  const Outcome outcome = run();
-  EXPECT_EQ(outcome.status, 1);
+  const ProgramOutcome outcome = run();
+  EXPECT_EQ(outcome.exit_status, 1);
   EXPECT_EQ(outcome.err, "TopBoard: /dev/full: Not a regular file\n");
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
@@ -277,8 +237,8 @@ TEST_F(TopBoardRunTest, BadLeaderboardBytesEndNormally) {
   write_config("OUTPUT=" + display_file() + "\r\nMNPEXTRA=-200\r\n");
   for (const std::string& bytes : leaderboards) {
     home_.write("FASTMOVE.DAT", bytes);
-    const Outcome outcome = run();
-    EXPECT_EQ(outcome.status, 0);
+    const ProgramOutcome outcome = run();
+    EXPECT_EQ(outcome.exit_status, 0);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(current_.read("Top.bbs").rfind("@07@@CLS@The fastest movers to date are;\r\n\r\n", 0),
               0u);

@@ -47,6 +47,20 @@ Result<std::vector<std::string>> directory_names(const std::string& directory) {
   return names;
 }
 
+Result<std::optional<FileStamp>> file_stamp(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT) {
+      return std::optional<FileStamp>();
+    }
+    return SysError{path, std::strerror(errno)};
+  }
+  constexpr std::int64_t kNanoseconds = 1000000000;
+  return std::optional<FileStamp>(FileStamp{
+      static_cast<std::uint64_t>(status.st_size),
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * kNanoseconds + status.st_mtim.tv_nsec});
+}
+
 std::size_t last_component_start(std::string_view path) {
   const std::size_t separator = path.rfind('/');
   return separator == std::string_view::npos ? 0 : separator + 1;

@@ -1,94 +1,41 @@
 // The built FASTMOVE run as the BBS runs it: a home directory with its files, the
 // environment, standard output to a file (plain mode), and the exit status.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "child_process.h"
+#include "built_programs.h"
 #include "temp_dir.h"
 
 namespace {
 
+using fm::testing::ProgramLaunch;
+using fm::testing::ProgramOutcome;
+using fm::testing::run_program;
 using fm::testing::TempDir;
 
 const std::string kSeparator = "----------------------------------------";
 const std::string kBannerRow = " \u25a0 FASTMOVE Version 1.7 - 11th May 1993\n";
 const std::string kBlankRecord = std::string(55, ' ') + "\r\n";
 
-struct Outcome {
-  int exit_status = -1;
-  std::string out;
-  std::string err;
-};
-
-struct Launch {
-  std::vector<std::string> arguments;
-  std::optional<std::string> wcnodeid;
-  std::string homepath;
-  bool as_ordinary_user = false;          // so that file permissions apply to root too
-  std::optional<rlim_t> file_size_limit;  // a write beyond it fails
-};
-
-Launch launch_of(std::vector<std::string> arguments, std::optional<std::string> wcnodeid,
-                 std::string homepath) {
-  Launch launch;
+// FASTMOVE with the arguments, HOMEPATH and, when given, WCNODEID: nothing else set.
+ProgramLaunch launch_of(std::vector<std::string> arguments, std::optional<std::string> wcnodeid,
+                        std::string homepath) {
+  ProgramLaunch launch;
+  launch.binary = fm::testing::recorder_binary();
   launch.arguments = std::move(arguments);
-  launch.wcnodeid = std::move(wcnodeid);
-  launch.homepath = std::move(homepath);
+  launch.environment = {{"HOMEPATH", std::move(homepath)}};
+  if (wcnodeid) {
+    launch.environment.emplace_back("WCNODEID", std::move(*wcnodeid));
+  }
   return launch;
-}
-
-[[noreturn]] void exec_recorder(const Launch& launch, const TempDir& output) {
-  clearenv();
-  setenv("HOMEPATH", launch.homepath.c_str(), 1);
-  if (launch.wcnodeid) {
-    setenv("WCNODEID", launch.wcnodeid->c_str(), 1);
-  }
-  const int out = open(output.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  const int err = open(output.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) {
-    _exit(127);
-  }
-  if (launch.file_size_limit) {
-    static_cast<void>(
-        signal(SIGXFSZ, SIG_IGN));  // the write fails with EFBIG instead of killing the process
-    const rlimit limit{*launch.file_size_limit, *launch.file_size_limit};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  if (launch.as_ordinary_user && !fm::testing::drop_root_privileges()) {
-    _exit(126);
-  }
-  std::vector<char*> argv = {const_cast<char*>(FASTMOVE_BINARY)};
-  for (const std::string& argument : launch.arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  execv(FASTMOVE_BINARY, argv.data());
-  _exit(125);
-}
-
-Outcome run_fastmove(const Launch& launch) {
-  TempDir output;
-  std::filesystem::permissions(output.path(), std::filesystem::perms::all);
-  fm::testing::ChildProcess child([&] {
-    exec_recorder(launch, output);
-    return 0;
-  });
-  Outcome outcome;
-  outcome.exit_status = child.wait();
-  outcome.out = output.read("out");
-  outcome.err = output.read("err");
-  return outcome;
 }
 
 std::string lines(const std::vector<std::string>& in_file_order) {
@@ -134,13 +81,13 @@ class FastmoveRun : public ::testing::Test {
     home_.write("FASTMOVE.CFG", "; allowance for MNP\r\nMNPEXTRA=30\r\n");
     home_.write("Activity.003", kNodeThreeLog);
   }
-  Launch after_call() const { return launch_of({}, "3", home_.home()); }
+  ProgramLaunch after_call() const { return launch_of({}, "3", home_.home()); }
 
   TempDir home_;
 };
 
 TEST_F(FastmoveRun, AfterCallShowsTheLastCallerAndMergesItsDownloads) {
-  const Outcome outcome = run_fastmove(after_call());
+  const ProgramOutcome outcome = run_program(after_call());
   EXPECT_EQ(outcome.exit_status, 0);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.out,
@@ -158,7 +105,7 @@ TEST_F(FastmoveRun, AfterCallShowsTheLastCallerAndMergesItsDownloads) {
 
 TEST_F(FastmoveRun, WholeLogWalksEveryCallNewestFirst) {
   // The implausible 366 at 2400 baud (cap 314) is listed but never stored.
-  const Outcome outcome = run_fastmove(launch_of({"3"}, std::nullopt, home_.home()));
+  const ProgramOutcome outcome = run_program(launch_of({"3"}, std::nullopt, home_.home()));
   EXPECT_EQ(outcome.exit_status, 0);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.out,
@@ -176,13 +123,13 @@ TEST_F(FastmoveRun, WholeLogWalksEveryCallNewestFirst) {
 }
 
 TEST_F(FastmoveRun, RunsAgainMergeIntoTheExistingLeaderboard) {
-  ASSERT_EQ(run_fastmove(launch_of({"3"}, std::nullopt, home_.home())).exit_status, 0);
+  ASSERT_EQ(run_program(launch_of({"3"}, std::nullopt, home_.home())).exit_status, 0);
   // A later, faster Zmodem download with MNP replaces Greg's entry and rises above Ymodem-G.
   home_.write("Activity.003",
               kNodeThreeLog + lines({kSeparator, "19:16 BARBARA ROSSI [Node 3] at 14400",
                                      "19:16 Connect 14400/ARQ/V32bis MNP:Y",
                                      "19:20:00    [DL] X.ZIP (1 bytes) via Zmodem (CPS = 1700)"}));
-  ASSERT_EQ(run_fastmove(after_call()).exit_status, 0);
+  ASSERT_EQ(run_program(after_call()).exit_status, 0);
   EXPECT_EQ(home_.read("FASTMOVE.DAT"),
             blank_records(10) + "1700 YZmodem      Barbara Rossi                   14400\r\n" +
                 kGregYmodemG + blank_records(18) + kRickSealink + blank_records(29));
@@ -191,7 +138,7 @@ TEST_F(FastmoveRun, RunsAgainMergeIntoTheExistingLeaderboard) {
 TEST_F(FastmoveRun, StopsEndWithTheBannerAndStatusZero) {
   const std::string node_stop = "\n*** 'WCNODEID' is not set! ***\n\n\n" + kBannerRow + "\n";
   const struct {
-    Launch launch;
+    ProgramLaunch launch;
     std::string out;
   } cases[] = {
       {launch_of({}, std::nullopt, home_.home()), node_stop},
@@ -207,7 +154,7 @@ TEST_F(FastmoveRun, StopsEndWithTheBannerAndStatusZero) {
   };
   std::filesystem::create_directory(home_.path() / "nested");
   for (const auto& c : cases) {
-    const Outcome outcome = run_fastmove(c.launch);
+    const ProgramOutcome outcome = run_program(c.launch);
     EXPECT_EQ(outcome.exit_status, 0);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out, c.out);
@@ -226,7 +173,7 @@ const std::string kShownBeforeMergeFailure =
 
 TEST_F(FastmoveRun, MissingHomeDirectoryFailsWithOneErrorLine) {
   const std::string gone = home_.home() + "gone/";
-  const Outcome outcome = run_fastmove(launch_of({}, "3", gone));
+  const ProgramOutcome outcome = run_program(launch_of({}, "3", gone));
   EXPECT_EQ(outcome.exit_status, 1);
   EXPECT_EQ(outcome.err, "FASTMOVE: " + gone + "FASTMOVE.CFG: No such file or directory\n");
   EXPECT_EQ(outcome.out, "");
@@ -239,9 +186,9 @@ TEST_F(FastmoveRun, ReadOnlyLeaderboardFailsAndStaysUnchanged) {
   std::filesystem::permissions(home_.file("FASTMOVE.DAT"), std::filesystem::perms::owner_read |
                                                                std::filesystem::perms::group_read |
                                                                std::filesystem::perms::others_read);
-  Launch launch = after_call();
+  ProgramLaunch launch = after_call();
   launch.as_ordinary_user = true;
-  const Outcome outcome = run_fastmove(launch);
+  const ProgramOutcome outcome = run_program(launch);
   EXPECT_EQ(outcome.exit_status, 1);
   EXPECT_EQ(outcome.err, "FASTMOVE: " + home_.file("FASTMOVE.DAT") + ": Permission denied\n");
   EXPECT_EQ(outcome.out, kShownBeforeMergeFailure);
@@ -249,9 +196,10 @@ TEST_F(FastmoveRun, ReadOnlyLeaderboardFailsAndStaysUnchanged) {
 }
 
 TEST_F(FastmoveRun, FailedWriteFailsWithOneErrorLine) {
-  Launch launch = after_call();
-  launch.file_size_limit = 1000;  // the new leaderboard's 3420 bytes do not fit
-  const Outcome outcome = run_fastmove(launch);
+  ProgramLaunch launch = after_call();
+  launch.file_size_limit = 1000;       // the new leaderboard's 3420 bytes do not fit
+  launch.ignored_signals = {SIGXFSZ};  // so that the write fails with EFBIG
+  const ProgramOutcome outcome = run_program(launch);
   EXPECT_EQ(outcome.exit_status, 1);
   EXPECT_EQ(outcome.err, "FASTMOVE: " + home_.file("FASTMOVE.DAT") + ": File too large\n");
   EXPECT_EQ(outcome.out, kShownBeforeMergeFailure);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bbs_files.h"
-#include "program_run.h"
+#include "built_programs.h"
 #include "temp_dir.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bbs_files.h"
-#include "program_run.h"
+#include "built_programs.h"
 #include "temp_dir.h"
 
 namespace fm::testing {

@@ -3,6 +3,7 @@
 // that cannot be created. Each ends with exit status 1 and one line on standard
 // error, 'PROGRAM: FILE: REASON', and loses nothing that was in the files.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 #include <string>
 
 #include "bbs_files.h"
-#include "program_run.h"
+#include "built_programs.h"
 #include "temp_dir.h"
 
 namespace fm::testing {
@@ -92,6 +93,7 @@ const FaultCase kCases[] = {
        home.write("FASTMOVE.DAT", filled_leaderboard().substr(0, 55 * kRecordBytes));
        launch = recorder_launch(home.home(), 1);
        launch.file_size_limit = class_begin(6) + 150;
+       launch.ignored_signals = {SIGXFSZ};  // so that the write fails with EFBIG
        return home.file("FASTMOVE.DAT");
      },
      std::strerror(EFBIG)},
@@ -100,6 +102,7 @@ const FaultCase kCases[] = {
        write_home(home);
        launch = recorder_launch(home.home(), 1);
        launch.file_size_limit = 1000;
+       launch.ignored_signals = {SIGXFSZ};
        return home.file("FASTMOVE.DAT");
      },
      std::strerror(EFBIG)},

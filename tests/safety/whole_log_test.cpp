@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bbs_files.h"
-#include "program_run.h"
+#include "built_programs.h"
 #include "temp_dir.h"
 
 namespace fm::testing {
@@ -138,7 +138,7 @@ TEST(WholeLogRun, LetsOtherNodesMergeWhileNobodyReadsItsOutput) {
              call_block(CallSpec{"OTHER NODE", 2, "14400", 'Y', {{"Zmodem", "1400"}}}));
 
   ProgramLaunch launch = recorder_launch(home.home(), 1, {"1"});
-  launch.output_never_read = true;
+  launch.output = Channel::unread_pipe();
   RunningProgram whole_log(launch);
   std::error_code error;
   while (std::filesystem::file_size(home.file("FASTMOVE.DAT"), error) != kLeaderboardBytes &&

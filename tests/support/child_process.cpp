@@ -1,10 +1,13 @@
 #include "child_process.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 namespace fm::testing {
 namespace {
@@ -24,26 +27,53 @@ ChildProcess::ChildProcess(const std::function<int()>& body) {
   }
 }
 
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), end_(std::move(other.end_)) {}
+
 ChildProcess::~ChildProcess() {
   if (pid_ > 0) {
-    wait();
+    reap(0);
   }
 }
 
-int ChildProcess::wait() {
-  if (pid_ <= 0) {
-    return status_;
+void ChildProcess::reap(int options) {
+  if (end_ || pid_ <= 0) {
+    return;
   }
-  int raw = 0;
-  while (::waitpid(pid_, &raw, 0) < 0) {
-    if (errno != EINTR) {
-      pid_ = -1;
-      return status_;
-    }
+  int status = 0;
+  rusage usage{};
+  pid_t reaped = 0;
+  while ((reaped = ::wait4(pid_, &status, options, &usage)) < 0 && errno == EINTR) {
   }
+  if (reaped == 0) {
+    return;  // still running
+  }
+  ChildEnd end;
+  if (reaped > 0 && WIFEXITED(status)) {
+    end.exit_status = WEXITSTATUS(status);
+  } else if (reaped > 0 && WIFSIGNALED(status)) {
+    end.signal = WTERMSIG(status);
+  }
+  end.peak_rss_kib = usage.ru_maxrss;  // kilobytes on Linux
+  end_ = end;
   pid_ = -1;
-  status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : kAbnormalExit;
-  return status_;
+}
+
+ChildEnd ChildProcess::wait_for_end() {
+  reap(0);
+  return end_.value_or(ChildEnd{});
+}
+
+bool ChildProcess::finished() {
+  reap(WNOHANG);
+  return end_.has_value();
+}
+
+void ChildProcess::kill(int signal) {
+  // Until it is reaped the pid stays the child's, even once it has ended.
+  if (pid_ > 0) {
+    ::kill(pid_, signal);
+  }
 }
 
 int run_in_child(const std::function<int()>& body) {

@@ -1,30 +1,50 @@
 #pragma once
 
 // Running part of a test in another process: for locks, which only another process
-// can contend for, and for permission checks, which root would bypass.
+// can contend for, for permission checks, which root would bypass, and for the
+// built programs, which the program runner starts from such a child.
+
+#include <sys/types.h>
 
 #include <functional>
+#include <optional>
 
 namespace fm::testing {
 
 // Exit status of a child that did not exit normally.
 inline constexpr int kAbnormalExit = -1;
 
+// How a child ended.
+struct ChildEnd {
+  int exit_status = kAbnormalExit;  // kAbnormalExit when a signal ended it
+  int signal = 0;                   // the signal that ended it, if one did
+  long peak_rss_kib = 0;            // its peak resident memory
+};
+
 // A child process running body; its return value is the child's exit status.
 class ChildProcess {
  public:
   explicit ChildProcess(const std::function<int()>& body);
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&&) = delete;
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   // Waits for a child that was not waited for.
   ~ChildProcess();
 
   // Waits for the child to end; its exit status, or kAbnormalExit.
-  int wait();
+  int wait() { return wait_for_end().exit_status; }
+  ChildEnd wait_for_end();
+  // Whether the child has ended; does not wait.
+  bool finished();
+  // Sends the signal to a child that has not been waited for yet.
+  void kill(int signal);
 
  private:
-  int pid_ = -1;
-  int status_ = kAbnormalExit;
+  void reap(int options);
+
+  pid_t pid_ = -1;
+  std::optional<ChildEnd> end_;
 };
 
 // Runs body in a child process and returns its exit status.

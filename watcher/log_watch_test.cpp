@@ -1,0 +1,64 @@
+#include "log_watch.h"
+
+#include <gtest/gtest.h>
+
+namespace fm {
+namespace {
+
+using std::chrono::seconds;
+using Names = std::vector<std::string>;
+
+TEST(ActivityLogNode, TakesThreeCharactersAfterTheDotInAnyCase) {
+  EXPECT_EQ(activity_log_node("Activity.003"), "003");
+  EXPECT_EQ(activity_log_node("ACTIVITY.012"), "012");
+  EXPECT_EQ(activity_log_node("activity.abc"), "abc");
+  EXPECT_EQ(activity_log_node("Activity.03"), std::nullopt);
+  EXPECT_EQ(activity_log_node("Activity.0003"), std::nullopt);
+  EXPECT_EQ(activity_log_node("Actividy.003"), std::nullopt);
+}
+
+// Polls once a second; each step gives the logs that poll finds.
+class LogWatchTest : public ::testing::Test {
+ protected:
+  Names poll(const std::map<std::string, FileStamp>& logs) {
+    now_ += seconds(1);
+    return watch_.poll(logs, now_);
+  }
+
+  LogWatch watch_{seconds(3)};
+  LogWatch::Clock::time_point now_;
+};
+
+TEST_F(LogWatchTest, AChangeIsTakenOnceItHasStayedForTheSettleTime) {
+  EXPECT_EQ(poll({{"Activity.001", {10, 1}}}), Names());  // the state at start is seen
+  EXPECT_EQ(poll({{"Activity.001", {20, 2}}}), Names());  // changed
+  EXPECT_EQ(poll({{"Activity.001", {20, 2}}}), Names());
+  EXPECT_EQ(poll({{"Activity.001", {20, 2}}}), Names());
+  EXPECT_EQ(poll({{"Activity.001", {20, 2}}}), Names{"Activity.001"});  // 3 s unchanged
+  EXPECT_EQ(poll({{"Activity.001", {20, 2}}}), Names());                // once per change
+}
+
+TEST_F(LogWatchTest, ALogStillGrowingWaitsAndANewLogCountsAsChanged) {
+  EXPECT_EQ(poll({{"Activity.001", {10, 1}}}), Names());
+  for (std::uint64_t size = 11; size < 20; ++size) {
+    EXPECT_EQ(poll({{"Activity.001", {size, 1}}, {"ACTIVITY.002", {1, 1}}}),
+              size == 14 ? Names{"ACTIVITY.002"} : Names());
+  }
+  EXPECT_EQ(poll({{"Activity.001", {19, 1}}, {"ACTIVITY.002", {1, 1}}}), Names());
+  EXPECT_EQ(poll({{"Activity.001", {19, 1}}, {"ACTIVITY.002", {1, 1}}}), Names());
+  EXPECT_EQ(poll({{"Activity.001", {19, 1}}, {"ACTIVITY.002", {1, 1}}}), Names{"Activity.001"});
+}
+
+TEST_F(LogWatchTest, AModificationTimeAloneIsAChangeAndAVanishedLogIsForgotten) {
+  EXPECT_EQ(poll({{"Activity.001", {10, 1}}}), Names());
+  EXPECT_EQ(poll({{"Activity.001", {10, 5}}}), Names());
+  EXPECT_EQ(poll({}), Names());
+  // Back again: new to the watch, so a change.
+  EXPECT_EQ(poll({{"Activity.001", {10, 5}}}), Names());
+  EXPECT_EQ(poll({{"Activity.001", {10, 5}}}), Names());
+  EXPECT_EQ(poll({{"Activity.001", {10, 5}}}), Names());
+  EXPECT_EQ(poll({{"Activity.001", {10, 5}}}), Names{"Activity.001"});
+}
+
+}  // namespace
+}  // namespace fm

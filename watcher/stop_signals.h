@@ -1,0 +1,27 @@
+#pragma once
+
+// SIGINT and SIGTERM end the watch, but only between steps: they are held back
+// while a step runs, so that no write is cut off half-way, and taken while the
+// watch sleeps, which they cut short.
+
+#include <chrono>
+
+namespace fm {
+
+class StopSignals {
+ public:
+  // Holds the signals back from here on.
+  StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  // Sleeps up to duration; true, at once, when a stop signal has come.
+  bool wait(std::chrono::nanoseconds duration);
+  // Whether a stop signal has come, without sleeping.
+  bool arrived() { return wait(std::chrono::nanoseconds(0)); }
+
+ private:
+  bool stopped_ = false;
+};
+
+}  // namespace fm
