@@ -1,9 +1,13 @@
 // Platform failures beside a live BBS: a missing home directory, a leaderboard or
-// lock file that may not be written, a write that fails half-way, a display file
-// that cannot be created. Each ends with exit status 1 and one line on standard
-// error, 'PROGRAM: FILE: REASON', and loses nothing that was in the files.
+// lock file that may not be written or opened, a write that fails half-way or runs
+// into a file-size limit, a display file that cannot be created, something other
+// than a regular file at a system file's name. Each ends with exit status 1 and
+// one line on standard error, 'PROGRAM: FILE: REASON', and leaves every file as it
+// was: the old leaderboard and bulletin whole, a FIFO or link in its place, no
+// short new file and no temporary file.
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,11 +16,13 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "bbs_files.h"
 #include "built_programs.h"
+#include "child_process.h"
 #include "temp_dir.h"
 
 namespace fm::testing {
@@ -42,6 +48,7 @@ struct FaultCase {
   std::function<std::string(const TempDir& home, const TempDir& elsewhere, ProgramLaunch&)> set_up;
   std::string reason;
   bool needs_permission_bits = false;  // root must run the program as an ordinary user
+  bool shows_listing = false;          // the bulletin failed after the listing was made
   friend void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
 };
 
@@ -89,8 +96,9 @@ const FaultCase kCases[] = {
     {"WriteThatFailsHalfWayThroughTheClass", Program::kRecorder,
      [](const TempDir& home, const TempDir&, ProgramLaunch& launch) {
        write_home(home);
-       // The file ends inside class 6; the limit lets a part of its write through.
-       home.write("FASTMOVE.DAT", filled_leaderboard().substr(0, 55 * kRecordBytes));
+       // The file ends inside class 6; the limit would let a part of its write
+       // through, where the new entry takes slot 1.
+       home.write("FASTMOVE.DAT", blank_leaderboard().substr(0, 55 * kRecordBytes));
        launch = recorder_launch(home.home(), 1);
        launch.file_size_limit = class_begin(6) + 150;
        launch.ignored_signals = {SIGXFSZ};  // so that the write fails with EFBIG
@@ -106,6 +114,67 @@ const FaultCase kCases[] = {
        return home.file("FASTMOVE.DAT");
      },
      std::strerror(EFBIG)},
+    // As under "ulimit -f 1": the old leaderboard itself is above the limit.
+    {"FileSizeLimitBelowTheLeaderboard", Program::kRecorder,
+     [](const TempDir& home, const TempDir&, ProgramLaunch& launch) {
+       write_home(home);
+       home.write("FASTMOVE.DAT", filled_leaderboard());
+       launch = recorder_launch(home.home(), 1);
+       launch.file_size_limit = 1024;
+       return home.file("FASTMOVE.DAT");
+     },
+     std::strerror(EFBIG)},
+    {"FileSizeLimitBelowTheBulletin", Program::kBulletinMaker,
+     [](const TempDir& home, const TempDir& elsewhere, ProgramLaunch& launch) {
+       write_home(home);
+       home.write("FASTMOVE.DAT", filled_leaderboard());
+       elsewhere.write("FASTMOVE.BBS", "@07@@CLS@The old bulletin\r\n");
+       launch = bulletin_launch(home.home(), elsewhere.home());
+       launch.file_size_limit = 1024;
+       return std::string("FASTMOVE.BBS");
+     },
+     std::strerror(EFBIG), false, true},
+    // A lock file of another user, mode 0600; one of mode 0000 stops its owner too.
+    {"LockFileThatMayNotBeOpened", Program::kBulletinMaker,
+     [](const TempDir& home, const TempDir& elsewhere, ProgramLaunch& launch) {
+       write_home(home);
+       home.write("FASTMOVE.DAT", filled_leaderboard());
+       home.write("FASTMOVE.LCK", "");
+       home.set_mode("FASTMOVE.LCK", perms::none);
+       home.set_mode(".", perms::all);
+       elsewhere.set_mode(".", perms::all);
+       launch = bulletin_launch(home.home(), elsewhere.home());
+       return home.file("FASTMOVE.LCK");
+     },
+     std::strerror(EACCES), true},
+    {"ActivityLogThatIsAFifo", Program::kRecorder,
+     [](const TempDir& home, const TempDir&, ProgramLaunch& launch) {
+       write_home(home);
+       std::filesystem::remove(home.file("Activity.001"));
+       if (::mkfifo(home.file("Activity.001").c_str(), 0666) != 0) {
+         ADD_FAILURE() << "mkfifo failed";
+       }
+       launch = recorder_launch(home.home(), 1);
+       return home.file("Activity.001");
+     },
+     "Not a regular file"},
+    {"ActivityLogLinkedToADevice", Program::kRecorder,
+     [](const TempDir& home, const TempDir&, ProgramLaunch& launch) {
+       write_home(home);
+       std::filesystem::remove(home.file("Activity.001"));
+       std::filesystem::create_symlink("/dev/urandom", home.file("Activity.001"));
+       launch = recorder_launch(home.home(), 1);
+       return home.file("Activity.001");
+     },
+     "Not a regular file"},
+    {"LeaderboardLinkedToADevice", Program::kRecorder,
+     [](const TempDir& home, const TempDir&, ProgramLaunch& launch) {
+       write_home(home);
+       std::filesystem::create_symlink("/dev/zero", home.file("FASTMOVE.DAT"));
+       launch = recorder_launch(home.home(), 1);
+       return home.file("FASTMOVE.DAT");
+     },
+     "Not a regular file"},
     {"DisplayFileInAMissingDirectory", Program::kBulletinMaker,
      [](const TempDir& home, const TempDir& elsewhere, ProgramLaunch& launch) {
        const std::string display = elsewhere.home() + "gone/Top.bbs";
@@ -121,40 +190,61 @@ std::string program_name(Program program) {
   return program == Program::kRecorder ? "FASTMOVE" : "TopBoard";
 }
 
+// What stands in a directory: each entry's type, and the bytes of a regular file
+// or the text of a symbolic link.
+using Entries = std::map<std::string, std::pair<std::filesystem::file_type, std::string>>;
+
+Entries entries_of(const TempDir& dir) {
+  Entries entries;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    const std::filesystem::file_type type = entry.symlink_status().type();
+    std::string content;
+    if (type == std::filesystem::file_type::regular) {
+      content = dir.read(name);
+    } else if (type == std::filesystem::file_type::symlink) {
+      content = std::filesystem::read_symlink(entry.path()).string();
+    }
+    entries[name] = {type, content};
+  }
+  return entries;
+}
+
 class PlatformFailure : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(PlatformFailure, EndsWithOneErrorLineAndStatusOneAndKeepsTheFiles) {
   const FaultCase& fault = GetParam();
+  if (fault.needs_permission_bits) {
+    if (const std::optional<std::string> why = permission_bits_unavailable()) {
+      GTEST_SKIP() << *why;
+    }
+  }
   TempDir home;
   TempDir elsewhere;
   ProgramLaunch launch;
   const std::string failing_file = fault.set_up(home, elsewhere, launch);
-  if (fault.needs_permission_bits && ::geteuid() == 0) {
-    launch.as_ordinary_user = true;
-  }
-  const std::optional<std::string> leaderboard_before =
-      home.exists("FASTMOVE.DAT") && !std::filesystem::is_directory(home.file("FASTMOVE.DAT"))
-          ? std::optional(home.read("FASTMOVE.DAT"))
-          : std::nullopt;
+  launch.as_ordinary_user = fault.needs_permission_bits;
+  Entries home_before = entries_of(home);
+  const Entries elsewhere_before = entries_of(elsewhere);
 
   const ProgramOutcome outcome = run_program(launch);
 
   EXPECT_EQ(outcome.exit_status, 1) << outcome.out;
+  EXPECT_EQ(outcome.signal, 0);
   EXPECT_EQ(outcome.err,
             program_name(fault.program) + ": " + failing_file + ": " + fault.reason + "\n");
   if (fault.program == Program::kRecorder) {
     // Nothing of the recorder's own follows the report: no closing banner.
     EXPECT_EQ(outcome.out.find("FASTMOVE Version"), std::string::npos) << outcome.out;
-  } else {
+  } else if (!fault.shows_listing) {
     EXPECT_EQ(outcome.out.find("The fastest movers"), std::string::npos) << outcome.out;
   }
-  if (leaderboard_before) {
-    const std::string after = home.read("FASTMOVE.DAT");
-    for (const int changed : changed_classes(*leaderboard_before, after)) {
-      EXPECT_EQ(changed, 6) << "only the class being written may have changed";
-    }
-    EXPECT_EQ(after.size(), leaderboard_before->size());
-  }
+  // The lock file is the one file a failed run may leave that was not there.
+  home_before.emplace("FASTMOVE.LCK", std::pair(std::filesystem::file_type::regular, ""));
+  Entries home_after = entries_of(home);
+  home_after.emplace("FASTMOVE.LCK", std::pair(std::filesystem::file_type::regular, ""));
+  EXPECT_EQ(home_after, home_before);
+  EXPECT_EQ(entries_of(elsewhere), elsewhere_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PlatformFailure, ::testing::ValuesIn(kCases),
@@ -163,6 +253,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, PlatformFailure, ::testing::ValuesIn(kCases),
 // Without a lock file (a home directory it may not write) the bulletin maker
 // still reads the leaderboard and writes its bulletin elsewhere.
 TEST(ReadOnlyHome, BulletinMakerStillWritesTheBulletin) {
+  if (const std::optional<std::string> why = permission_bits_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   TempDir home;
   TempDir bulletin_dir;
   write_home(home);
@@ -170,7 +263,7 @@ TEST(ReadOnlyHome, BulletinMakerStillWritesTheBulletin) {
   home.make_read_only();
   bulletin_dir.set_mode(".", perms::all);
   ProgramLaunch launch = bulletin_launch(home.home(), bulletin_dir.home());
-  launch.as_ordinary_user = ::geteuid() == 0;
+  launch.as_ordinary_user = true;
 
   const ProgramOutcome outcome = run_program(launch);
 

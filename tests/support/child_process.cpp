@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -85,6 +86,25 @@ bool drop_root_privileges() {
     return true;
   }
   return ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 && ::geteuid() != 0;
+}
+
+std::optional<std::string> permission_bits_unavailable() {
+  if (::geteuid() != 0) {
+    return std::nullopt;
+  }
+  using std::filesystem::perms;
+  std::error_code error;
+  const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+  for (std::filesystem::path dir = temporary; !dir.empty(); dir = dir.parent_path()) {
+    const perms mode = std::filesystem::status(dir, error).permissions();
+    if (error || (mode & perms::others_exec) == perms::none) {
+      return "user nobody cannot enter " + dir.string() + ", where the tests make their files";
+    }
+    if (dir == dir.root_path()) {
+      break;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace fm::testing

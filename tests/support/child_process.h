@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace fm::testing {
 
@@ -53,5 +54,10 @@ int run_in_child(const std::function<int()>& body);
 // In a child process: gives up root's privileges, so that file permissions apply.
 // Does nothing for an ordinary user. False when they could not be given up.
 bool drop_root_privileges();
+
+// Why permission bits cannot be made to stop root's runs here, or nothing when they
+// can: root hands those runs to nobody, who must be able to enter the directories
+// that the tests make their files in.
+std::optional<std::string> permission_bits_unavailable();
 
 }  // namespace fm::testing

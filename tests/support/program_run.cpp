@@ -111,8 +111,8 @@ struct ExecImage {
   std::vector<char*> argv;
   std::vector<char*> envp;
 
-  explicit ExecImage(const ProgramLaunch& launch) {
-    strings.push_back(launch.binary);
+  ExecImage(const ProgramLaunch& launch, const std::string& binary) {
+    strings.push_back(binary);
     for (const std::string& argument : launch.arguments) {
       strings.push_back(argument);
     }
@@ -201,6 +201,18 @@ bool set_signals(const std::vector<int>& ignored) {
   ::_exit(kExecFailed);
 }
 
+// A copy of the binary in a directory that every user may enter, for root to run
+// as nobody: the build directory may lie under one that nobody cannot enter.
+std::unique_ptr<TempDir> reachable_copy(const std::string& binary) {
+  using std::filesystem::perms;
+  auto copy = std::make_unique<TempDir>();
+  std::filesystem::permissions(copy->path(), perms::owner_all | perms::group_read |
+                                                 perms::group_exec | perms::others_read |
+                                                 perms::others_exec);
+  std::filesystem::copy_file(binary, copy->file("program"));
+  return copy;
+}
+
 }  // namespace
 
 RunningProgram::RunningProgram(const ProgramLaunch& launch, const StartGate* gate) {
@@ -208,7 +220,10 @@ RunningProgram::RunningProgram(const ProgramLaunch& launch, const StartGate* gat
   Connection output = connect(launch.output, false);
   Connection error = connect(launch.error, false);
   const std::array<int, 3> child_ends = {input.child_end, output.child_end, error.child_end};
-  const ExecImage image(launch);
+  if (launch.as_ordinary_user && ::geteuid() == 0) {
+    binary_copy_ = reachable_copy(launch.binary);
+  }
+  const ExecImage image(launch, binary_copy_ ? binary_copy_->file("program") : launch.binary);
   child_.emplace([&] {
     become_program(launch, image, child_ends, gate);
     return kExecFailed;

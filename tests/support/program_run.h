@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "child_process.h"
 #include "owned_descriptor.h"
 #include "start_gate.h"
+#include "temp_dir.h"
 
 namespace fm::testing {
 
@@ -70,7 +72,9 @@ struct ProgramLaunch {
   // ignored signal stays ignored across exec); every other signal starts at its
   // default action and unblocked, whatever the test process set.
   std::vector<int> ignored_signals;
-  bool as_ordinary_user = false;  // so that permission bits stop root too
+  // So that permission bits stop root too: root runs the program as "nobody", from
+  // a copy that nobody may reach wherever the build directory lies.
+  bool as_ordinary_user = false;
   // Any further setting of the child, run as the last step before privileges are
   // given up; false ends the child before the program starts.
   std::function<bool()> child_setup;
@@ -110,6 +114,8 @@ class RunningProgram {
   ProgramOutcome wait();
 
  private:
+  // Outlives the child, which is waited for first.
+  std::unique_ptr<TempDir> binary_copy_;
   std::optional<ChildProcess> child_;
   // This process's end of a captured output or of an unread pipe, if it has one.
   OwnedDescriptor out_;
