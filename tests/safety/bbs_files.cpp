@@ -1,6 +1,8 @@
 #include "bbs_files.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -141,6 +143,22 @@ std::map<int, std::vector<ShownLeader>> shown_leaders(std::string_view display_f
     }
   }
   return classes;
+}
+
+DirectoryEntries entries_of(const std::filesystem::path& directory) {
+  DirectoryEntries entries;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::filesystem::file_type type = entry.symlink_status().type();
+    std::string content;
+    if (type == std::filesystem::file_type::regular) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else if (type == std::filesystem::file_type::symlink) {
+      content = std::filesystem::read_symlink(entry.path()).string();
+    }
+    entries[entry.path().filename().string()] = {type, std::move(content)};
+  }
+  return entries;
 }
 
 std::string random_bytes(std::uint32_t seed, std::size_t count) {

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fm::testing {
@@ -55,6 +57,11 @@ struct ShownLeader {
 };
 // The leaders of each shown class of a display file, by the speed in the class heading.
 std::map<int, std::vector<ShownLeader>> shown_leaders(std::string_view display_file);
+
+// What stands in a directory: each entry's type, and the bytes of a regular file
+// or the text of a symbolic link, by name.
+using DirectoryEntries = std::map<std::string, std::pair<std::filesystem::file_type, std::string>>;
+DirectoryEntries entries_of(const std::filesystem::path& directory);
 
 // Reproducible random bytes: the same on every machine for the same seed.
 std::string random_bytes(std::uint32_t seed, std::size_t count);

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -190,26 +189,6 @@ std::string program_name(Program program) {
   return program == Program::kRecorder ? "FASTMOVE" : "TopBoard";
 }
 
-// What stands in a directory: each entry's type, and the bytes of a regular file
-// or the text of a symbolic link.
-using Entries = std::map<std::string, std::pair<std::filesystem::file_type, std::string>>;
-
-Entries entries_of(const TempDir& dir) {
-  Entries entries;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    const std::filesystem::file_type type = entry.symlink_status().type();
-    std::string content;
-    if (type == std::filesystem::file_type::regular) {
-      content = dir.read(name);
-    } else if (type == std::filesystem::file_type::symlink) {
-      content = std::filesystem::read_symlink(entry.path()).string();
-    }
-    entries[name] = {type, content};
-  }
-  return entries;
-}
-
 class PlatformFailure : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(PlatformFailure, EndsWithOneErrorLineAndStatusOneAndKeepsTheFiles) {
@@ -224,8 +203,8 @@ TEST_P(PlatformFailure, EndsWithOneErrorLineAndStatusOneAndKeepsTheFiles) {
   ProgramLaunch launch;
   const std::string failing_file = fault.set_up(home, elsewhere, launch);
   launch.as_ordinary_user = fault.needs_permission_bits;
-  Entries home_before = entries_of(home);
-  const Entries elsewhere_before = entries_of(elsewhere);
+  DirectoryEntries home_before = entries_of(home.path());
+  const DirectoryEntries elsewhere_before = entries_of(elsewhere.path());
 
   const ProgramOutcome outcome = run_program(launch);
 
@@ -241,10 +220,10 @@ TEST_P(PlatformFailure, EndsWithOneErrorLineAndStatusOneAndKeepsTheFiles) {
   }
   // The lock file is the one file a failed run may leave that was not there.
   home_before.emplace("FASTMOVE.LCK", std::pair(std::filesystem::file_type::regular, ""));
-  Entries home_after = entries_of(home);
+  DirectoryEntries home_after = entries_of(home.path());
   home_after.emplace("FASTMOVE.LCK", std::pair(std::filesystem::file_type::regular, ""));
   EXPECT_EQ(home_after, home_before);
-  EXPECT_EQ(entries_of(elsewhere), elsewhere_before);
+  EXPECT_EQ(entries_of(elsewhere.path()), elsewhere_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PlatformFailure, ::testing::ValuesIn(kCases),
