@@ -1,0 +1,172 @@
+// The leaderboard and the bulletin are replaced whole. A reader that opens them at
+// any moment (the BBS showing the bulletin to a caller, a sysop's tool listing the
+// leaderboard) finds the old file or the new one, complete; and a program killed
+// at any moment of its run leaves the old file or the new one, never a part.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "bbs_files.h"
+#include "built_programs.h"
+#include "child_process.h"
+#include "temp_dir.h"
+
+namespace fm::testing {
+namespace {
+
+// The file's bytes as one open and read finds them; none when it is missing.
+std::optional<std::string> read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) {
+    return std::nullopt;
+  }
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The log as it stands after round r: one call at 16800, faster than the last.
+std::string log_of_round(int round) {
+  CallSpec call;
+  call.caller = "CALLER " + std::to_string(round);
+  call.downloads = {{"Zmodem", std::to_string(1000 + 10 * round)}};
+  return call_block(call);
+}
+
+void write_home(const TempDir& home) {
+  home.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n");
+  home.write("FASTMOVE.DAT", filled_leaderboard());
+}
+
+// One round of the BBS's day: the newest call merged, then the bulletin made.
+void play_round(const TempDir& home, int round) {
+  home.write("Activity.001.new", log_of_round(round));
+  std::filesystem::rename(home.file("Activity.001.new"), home.file("Activity.001"));
+  for (const ProgramLaunch& launch :
+       {recorder_launch(home.home(), 1), bulletin_launch(home.home(), home.path().string())}) {
+    const ProgramOutcome outcome = run_program(launch);
+    ASSERT_EQ(outcome.exit_status, 0) << outcome.err;
+  }
+}
+
+// In a child process: reads both files over and over until the test closes its
+// end of the pipe; the exit status counts the reads that found neither a version
+// the rounds produce nor a missing file where none was made yet.
+int read_until_closed(int stop, const TempDir& home, const std::set<std::string>& leaderboards,
+                      const std::set<std::string>& bulletins) {
+  int wrong = 0;
+  char byte = 0;
+  while (::read(stop, &byte, 1) < 0 && wrong < 100) {
+    const std::optional<std::string> leaderboard = read_whole(home.file("FASTMOVE.DAT"));
+    const std::optional<std::string> bulletin = read_whole(home.file("FASTMOVE.BBS"));
+    wrong += !leaderboard || leaderboards.count(*leaderboard) == 0;
+    wrong += !bulletin || bulletins.count(*bulletin) == 0;
+  }
+  return wrong;
+}
+
+TEST(WholeFiles, ReadersFindTheOldFileOrTheNewOneNeverAPart) {
+  constexpr int kRounds = 60;
+  // Every version of the two files, from the same rounds with nobody reading.
+  TempDir quiet;
+  write_home(quiet);
+  std::set<std::string> leaderboards = {filled_leaderboard()};
+  std::set<std::string> bulletins;
+  for (int round = 0; round <= kRounds; ++round) {
+    play_round(quiet, round);
+    leaderboards.insert(quiet.read("FASTMOVE.DAT"));
+    bulletins.insert(quiet.read("FASTMOVE.BBS"));
+  }
+  ASSERT_EQ(bulletins.size(), kRounds + 1u) << "every round must change the bulletin";
+
+  TempDir home;
+  write_home(home);
+  play_round(home, 0);
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+  ChildProcess reader([&] {
+    ::close(ends[1]);
+    return read_until_closed(ends[0], home, leaderboards, bulletins);
+  });
+  ::close(ends[0]);
+  for (int round = 1; round <= kRounds; ++round) {
+    play_round(home, round);
+  }
+  ::close(ends[1]);
+  EXPECT_EQ(reader.wait(), 0) << "reads that found an empty, partial or mixed file";
+  EXPECT_EQ(home.read("FASTMOVE.DAT"), quiet.read("FASTMOVE.DAT"));
+}
+
+struct KillCase {
+  const char* name;
+  std::function<ProgramLaunch(const TempDir& home)> set_up;  // the home before the run
+  const char* file;                                          // the file the run replaces
+  friend void PrintTo(const KillCase& kill, std::ostream* out) { *out << kill.name; }
+};
+
+const KillCase kKillCases[] = {
+    // The first call of a new BBS: the run creates the leaderboard.
+    {"RecorderCreatingTheLeaderboard",
+     [](const TempDir& home) {
+       home.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n");
+       home.write("Activity.001", log_of_round(1));
+       return recorder_launch(home.home(), 1);
+     },
+     "FASTMOVE.DAT"},
+    {"BulletinMakerReplacingTheBulletin",
+     [](const TempDir& home) {
+       write_home(home);
+       home.write("FASTMOVE.BBS", "@07@@CLS@The old bulletin\r\n");
+       return bulletin_launch(home.home(), home.path().string());
+     },
+     "FASTMOVE.BBS"},
+};
+
+class KilledRun : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(KilledRun, LeavesTheOldFileOrTheNewOne) {
+  const KillCase& kill = GetParam();
+  TempDir finished;
+  const auto started = std::chrono::steady_clock::now();
+  const ProgramOutcome whole_run = run_program(kill.set_up(finished));
+  const auto run_time = std::chrono::steady_clock::now() - started;
+  ASSERT_EQ(whole_run.exit_status, 0) << whole_run.err;
+  const std::string new_file = finished.read(kill.file);
+
+  std::mt19937 random(1993);
+  std::uniform_int_distribution<long> moment(
+      0, std::chrono::duration_cast<std::chrono::microseconds>(run_time).count());
+  int killed = 0;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    TempDir home;
+    RunningProgram program(kill.set_up(home));
+    const std::optional<std::string> old_file = read_whole(home.file(kill.file));
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    program.kill();
+    killed += program.wait().signal == SIGKILL;
+
+    const std::optional<std::string> left = read_whole(home.file(kill.file));
+    // An empty leaderboard counts as none, as both programs read it.
+    const bool as_before = left == old_file || (!old_file && left && left->empty());
+    EXPECT_TRUE(as_before || left == new_file)
+        << "attempt " << attempt << ": " << (left ? left->size() : 0) << " bytes";
+  }
+  EXPECT_GT(killed, 0) << "no run was killed before its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, KilledRun, ::testing::ValuesIn(kKillCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace fm::testing
