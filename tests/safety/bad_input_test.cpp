@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -128,6 +129,36 @@ TEST_F(BadInput, RandomLogsChangeAtMostTheMergedClass) {
   }
   // The damaged logs still hold calls that reach the leaderboard.
   EXPECT_GT(merged, 0);
+}
+
+// A node text with a path separator names no activity log, even where the path it
+// makes leads to a log: the run stops as for a missing one and merges nothing.
+TEST_F(BadInput, NodeTextWithAPathSeparatorNamesNoActivityLog) {
+  struct Case {
+    const char* wcnodeid;
+    std::vector<std::string> arguments;
+    const char* node;  // the last three characters, as the stop shows them
+  };
+  const Case cases[] = {{"../../etc/x", {}, "c/x"}, {"1", {"1/x"}, "1/X"}};
+  CallSpec call;
+  call.downloads = {{"Zmodem", "1500"}};
+  for (const Case& c : cases) {
+    const std::filesystem::path log = home_.file(std::string("Activity.") + c.node);
+    std::filesystem::create_directories(log.parent_path());
+    std::ofstream(log, std::ios::binary) << call_block(call);
+    ProgramLaunch launch = recorder_launch(home_.home(), 1, c.arguments);
+    launch.environment = {{"WCNODEID", c.wcnodeid}, {"HOMEPATH", home_.home()}};
+
+    const ProgramOutcome outcome = run_program(launch);
+
+    EXPECT_EQ(outcome.exit_status, 0) << c.wcnodeid << ": " << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_NE(
+        outcome.out.find(std::string("*** Activity Log NOT found for Node ") + c.node + "! ***"),
+        std::string::npos)
+        << outcome.out;
+    EXPECT_FALSE(home_.exists("FASTMOVE.DAT")) << c.wcnodeid;
+  }
 }
 
 TEST_F(BadInput, RandomConfigurationsEndNormally) {
