@@ -214,8 +214,7 @@ bool parse_call(CallBlock& block, Call& call) {
 namespace {
 
 // Written in place, so that a report costs no allocation.
-void write_report_line(const Call& call, std::size_t download_count, RecorderMode mode,
-                       std::span<char, kReportWidth> out) {
+void write_report_line(const Call& call, RecorderMode mode, std::span<char, kReportWidth> out) {
   LineWriter line(out);
   if (mode == RecorderMode::kAfterCall) {
     line += "Last ";
@@ -223,7 +222,7 @@ void write_report_line(const Call& call, std::size_t download_count, RecorderMod
   line += "Caller was ";
   line += call.caller_name;
   append_connection(line, call);
-  append_downloads(line, download_count);
+  append_downloads(line, call.downloads.size());
   line.pad();
 }
 
@@ -243,8 +242,7 @@ void move_up_over_list(Console& console, std::size_t rows) {
 
 std::string report_line(const Call& call, RecorderMode mode) {
   std::string line(kReportWidth, ' ');
-  write_report_line(call, call.downloads.size(), mode,
-                    std::span<char, kReportWidth>(line.data(), kReportWidth));
+  write_report_line(call, mode, std::span<char, kReportWidth>(line.data(), kReportWidth));
   return line;
 }
 
@@ -288,28 +286,19 @@ void write_download_list_line(Console& console, std::size_t number, std::string_
       std::string_view(line.data(), static_cast<std::size_t>(line_end - line.begin())));
 }
 
-std::vector<std::string_view> download_lines(const Call& call) {
-  return std::vector<std::string_view>(call.downloads.begin(), call.downloads.end());
-}
-
 void print_call_report(Console& console, const Call& call, RecorderMode mode) {
-  print_call_report(console, call, download_lines(call), mode);
-}
-
-void print_call_report(Console& console, const Call& call, DownloadLines downloads,
-                       RecorderMode mode) {
   std::array<char, kReportWidth> line;
-  write_report_line(call, downloads.size(), mode, line);
+  write_report_line(call, mode, line);
   console.write_line(std::string_view(line.data(), line.size()));
   if (mode == RecorderMode::kAfterCall) {
     console.write(std::string_view(&kLineFeed, 1));
     console.end_line();
   }
   console.set_colour(palette::kLightGrey, palette::kBlack);
-  for (std::size_t i = 0; i < downloads.size(); ++i) {
-    write_download_list_line(console, i + 1, downloads[i]);
+  for (std::size_t i = 0; i < call.downloads.size(); ++i) {
+    write_download_list_line(console, i + 1, call.downloads[i]);
   }
-  move_up_over_list(console, downloads.size() + 1);
+  move_up_over_list(console, call.downloads.size() + 1);
 }
 
 }  // namespace fm

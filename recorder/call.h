@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,16 +72,8 @@ std::string list_number(std::size_t number);
 // One line of the download list: its number as "##)", then the line from column 13.
 void write_download_list_line(Console& console, std::size_t number, std::string_view download);
 
-// A call's download lines, newest first, wherever they are kept.
-using DownloadLines = std::span<const std::string_view>;
-std::vector<std::string_view> download_lines(const Call& call);
-
 // The report line, the download list in colour 7 on 0, and the cursor moved back
 // up to the row of the first list line.
 void print_call_report(Console& console, const Call& call, RecorderMode mode);
-// The same for the call's own fields with its download lines given apart; the
-// call's downloads member is not looked at.
-void print_call_report(Console& console, const Call& call, DownloadLines downloads,
-                       RecorderMode mode);
 
 }  // namespace fm

@@ -4,7 +4,7 @@
 #include "console.h"
 #include "console_output.h"
 #include "failure_report.h"
-#include "recorder_driver.h"
+#include "recorder.h"
 #include "run_context.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "recorder_driver.h"
+#include "recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ std::string record(const std::string& entry) {
   return text + "\r\n";
 }
 
-class RecorderDriver : public ::testing::Test {
+class RecorderRun : public ::testing::Test {
  protected:
   void SetUp() override { home_.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n"); }
 
@@ -71,7 +71,7 @@ class RecorderDriver : public ::testing::Test {
   Console console_;
 };
 
-TEST_F(RecorderDriver, AfterCallReportsAndMergesTheNewestCall) {
+TEST_F(RecorderRun, AfterCallReportsAndMergesTheNewestCall) {
   home_.write(
       "Activity.003",
       call("17:00", "OLDER CALLER", "2400", "N", {download("OLD.ZIP", "Zmodem", 200)}) +
@@ -98,7 +98,7 @@ TEST_F(RecorderDriver, AfterCallReportsAndMergesTheNewestCall) {
                 blank_records(48));
 }
 
-TEST_F(RecorderDriver, AfterCallPassesOverABlockThatIsNoCall) {
+TEST_F(RecorderRun, AfterCallPassesOverABlockThatIsNoCall) {
   home_.write("Activity.003", call("18:02", "JOHN SMITH", "14400", "Y", {}) +
                                   lines({kSeparator, "18:30 Event[mail] (CPS = 1)"}));
   ASSERT_TRUE(run("", "3").ok());
@@ -109,7 +109,7 @@ TEST_F(RecorderDriver, AfterCallPassesOverABlockThatIsNoCall) {
   EXPECT_FALSE(home_.exists("FASTMOVE.LCK"));
 }
 
-TEST_F(RecorderDriver, WholeLogReportsEveryCallNewestFirst) {
+TEST_F(RecorderRun, WholeLogReportsEveryCallNewestFirst) {
   home_.write("Activity.007",
               call("17:00", "ANNE ONE", "2400", "N", {download("A.ZIP", "Zmodem", 230)}) +
                   call("18:00", "BOB TWO", "2400", "N", {download("B.ZIP", "Zmodem", 240)}) +
@@ -147,7 +147,7 @@ struct StopCase {
   Stopped stopped;
 };
 
-class RecorderStops : public RecorderDriver, public ::testing::WithParamInterface<StopCase> {};
+class RecorderStops : public RecorderRun, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(RecorderStops, StopMessageThenClosingBanner) {
   const StopCase& stop = GetParam();
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"EmptyLogInWholeLogMode", "3", "", Stopped::kActivityLog}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
-TEST_F(RecorderDriver, MissingHomeDirectoryIsAPlatformFailure) {
+TEST_F(RecorderRun, MissingHomeDirectoryIsAPlatformFailure) {
   const std::string missing_home = home_.home() + "gone/";
   const Status status = run_recorder(console_, RecorderInput{"", "3", missing_home});
   ASSERT_FALSE(status.ok());
@@ -195,7 +195,7 @@ TEST_F(RecorderDriver, MissingHomeDirectoryIsAPlatformFailure) {
   EXPECT_EQ(console_.screen().row(), 1);
 }
 
-TEST_F(RecorderDriver, LeaderboardThatCannotBeOpenedEndsWithoutTheBanner) {
+TEST_F(RecorderRun, LeaderboardThatCannotBeOpenedEndsWithoutTheBanner) {
   home_.write("Activity.003",
               call("18:02", "JOHN SMITH", "14400", "Y", {download("A.ZIP", "Zmodem", 1650)}));
   std::filesystem::create_directory(home_.path() / "FASTMOVE.DAT");
@@ -210,7 +210,7 @@ TEST_F(RecorderDriver, LeaderboardThatCannotBeOpenedEndsWithoutTheBanner) {
 
 // The reader is still blocks away from the log's start when the leaderboard fails:
 // the newest call's report is the last thing shown, and its list is not printed over.
-TEST_F(RecorderDriver, WholeLogThatCannotHaveTheLeaderboardEndsAfterTheNewestReport) {
+TEST_F(RecorderRun, WholeLogThatCannotHaveTheLeaderboardEndsAfterTheNewestReport) {
   std::string log;
   for (int n = 0; n < 3000; ++n) {
     log += call("18:00", "CALLER " + std::to_string(n), "2400", "N",
@@ -286,7 +286,7 @@ std::string merged_whole_log(const std::vector<std::string>& blocks, const std::
   return home.read("FASTMOVE.DAT");
 }
 
-TEST(WholeLogBatches, EndByteIdenticalToMergingBlockByBlock) {
+TEST(WholeLogHolds, EndByteIdenticalToMergingBlockByBlock) {
   const std::vector<std::string> blocks = many_blocks();
   const std::string thirty_records =
       record("2000 YZmodem      Old Timer                       16800") + blank_records(9) +
@@ -299,7 +299,7 @@ TEST(WholeLogBatches, EndByteIdenticalToMergingBlockByBlock) {
   }
 }
 
-TEST(WholeLogBatches, ShortFileStaysShortBeyondTheClassesMerged) {
+TEST(WholeLogHolds, ShortFileStaysShortBeyondTheClassesMerged) {
   const std::vector<std::string> blocks = {
       call("18:00", "ANNE ONE", "2400", "N", {download("A.ZIP", "Zmodem", 230)}),
       call("19:00", "BOB TWO", "16800", "Y", {download("B.ZIP", "Zmodem", 2100)})};

@@ -1,4 +1,4 @@
-#include "leaderboard_update.h"
+#include "leaderboard_merge.h"
 
 #include <algorithm>
 #include <cstring>
@@ -101,20 +101,6 @@ void fill_download_entry(Entry& entry, const DownloadFields& fields, const Call&
 
 }  // namespace
 
-float fill_candidate(Entry& entry, std::string_view download_line, const Call& call,
-                     float mnp_factor) {
-  const DownloadFields fields =
-      download_fields(download_line, plausibility_cap(call.connect_speed, mnp_factor));
-  fill_download_entry(entry, fields, call);
-  return fields.value;
-}
-
-Candidate download_candidate(std::string_view download_line, const Call& call, float mnp_factor) {
-  Candidate candidate;
-  candidate.rate = fill_candidate(candidate.entry, download_line, call, mnp_factor);
-  return candidate;
-}
-
 WorkTable::WorkTable(ClassEntries entries) {
   for (int number = 1; number <= kClassSlots; ++number) {
     set_slot(number, std::move(entries[static_cast<std::size_t>(number - 1)]));
@@ -122,35 +108,21 @@ WorkTable::WorkTable(ClassEntries entries) {
   empty_spare_slot();
 }
 
-void WorkTable::merge(Entry entry, double rate) {
-  merge_exchanging(entry, rate);
-}
-
-void WorkTable::merge_download(std::string_view download_line, const Call& call, float mnp_factor) {
-  if (call.connect_speed != cap_speed_ || mnp_factor != cap_factor_) {
-    cap_ = plausibility_cap(call.connect_speed, mnp_factor);
-    cap_speed_ = call.connect_speed;
-    cap_factor_ = mnp_factor;
+void WorkTable::merge_downloads(const Call& call, float mnp_factor) {
+  empty_spare_slot();
+  const std::int32_t cap = plausibility_cap(call.connect_speed, mnp_factor);
+  for (const std::string& download : call.downloads) {
+    merge_download(download, call, cap);
   }
-  merge_download_under_cap(download_line, call, cap_);
 }
 
-void WorkTable::merge_download_under_cap(std::string_view download_line, const Call& call,
-                                         std::int32_t cap) {
+void WorkTable::merge_download(std::string_view download_line, const Call& call, std::int32_t cap) {
   const DownloadFields fields = download_fields(download_line, cap);
   const int taken =
       slot_taking(SlotKey::of(call.mnp_flag, fields.protocol), static_cast<double>(fields.value));
   if (taken != 0) {
     fill_download_entry(incoming_, fields, call);
     exchange_slot(taken, incoming_);
-  }
-  end_merge(taken);
-}
-
-void WorkTable::merge_exchanging(Entry& entry, double rate) {
-  const int taken = slot_taking(SlotKey::of(entry), rate);
-  if (taken != 0) {
-    exchange_slot(taken, entry);
   }
   end_merge(taken);
 }
@@ -253,32 +225,12 @@ void WorkTable::swap_slots(std::size_t index_a, std::size_t index_b) {
 }
 
 void merge_call(Console& console, WorkTable& table, const Call& call, float mnp_factor) {
-  const std::vector<std::string_view> downloads = download_lines(call);
-  merge_downloads(table, call, downloads, mnp_factor);
-  print_merged_list(console, downloads);
-}
-
-void merge_downloads(WorkTable& table, const Call& call, DownloadLines downloads,
-                     float mnp_factor) {
-  table.empty_spare_slot();
-  const std::int32_t cap = plausibility_cap(call.connect_speed, mnp_factor);
-  for (std::string_view download : downloads) {
-    table.merge_download_under_cap(download, call, cap);
-  }
-}
-
-void print_merged_list(Console& console, DownloadLines downloads) {
+  table.merge_downloads(call, mnp_factor);
   console.set_foreground(palette::kDarkGrey);
-  for (std::size_t i = 0; i < downloads.size(); ++i) {
-    write_download_list_line(console, i + 1, downloads[i]);
+  for (std::size_t i = 0; i < call.downloads.size(); ++i) {
+    write_download_list_line(console, i + 1, call.downloads[i]);
   }
   console.set_foreground(palette::kLightGrey);
-}
-
-void merge_call(Console& console, ClassEntries& entries, const Call& call, float mnp_factor) {
-  WorkTable table(std::move(entries));
-  merge_call(console, table, call, mnp_factor);
-  entries = std::move(table).class_entries();
 }
 
 }  // namespace fm

@@ -2,7 +2,8 @@
 
 // The transfer recorder from start to the closing banner: run context, the
 // configuration and the activity log probed, then the newest call block (after a
-// call) or every call block newest first (whole log) reported and merged.
+// call) or every call block newest first (whole log), each read, reported and
+// merged into the leaderboard in turn.
 
 #include <chrono>
 #include <string>

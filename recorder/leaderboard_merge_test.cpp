@@ -1,4 +1,4 @@
-#include "leaderboard_update.h"
+#include "leaderboard_merge.h"
 
 #include <gtest/gtest.h>
 
@@ -75,37 +75,36 @@ TEST(MakeEntry, FixedColumnsFilledAndCut) {
   EXPECT_EQ(make_entry("", MnpFlag(), "", "", "").text, Entry::blank().text);
 }
 
-TEST(DownloadCandidate, RateAboveTheCapIsBlanked) {
-  Call call;
-  call.caller_name = "Greg Williams";
-  call.connect_speed = 14400;
-  call.speed_text = "14400";
-  call.mnp_flag = MnpFlag('Y');
+// A caller as a download's entry names it.
+struct Caller {
+  std::string name = "Some Caller";
+  MnpFlag flag = MnpFlag('Y');
+  float speed = 14400;
+  std::string speed_text = "14400";
+};
 
-  const Candidate at_cap = download_candidate("18:05 [DL] A.ZIP (1 bytes) via Zmodem (CPS = 1886)",
-                                              call, kDefaultFactor);
-  EXPECT_EQ(at_cap.entry.text, "1886 YZmodem      Greg Williams                   14400");
-  EXPECT_EQ(at_cap.rate, 1886);
-
-  const Candidate above_cap = download_candidate(
-      "18:05 [DL] A.ZIP (1 bytes) via Zmodem (CPS = 1887)", call, kDefaultFactor);
-  EXPECT_EQ(above_cap.entry.text, "     YZmodem      Greg Williams                   14400");
-  EXPECT_EQ(above_cap.rate, 0);
-
-  const Candidate no_number =
-      download_candidate("18:05 [DL] A.ZIP via Zmodem (CPS = fast)", call, kDefaultFactor);
-  EXPECT_EQ(no_number.entry.text.substr(0, 5), "fast ");
-  EXPECT_EQ(no_number.rate, 0);
+std::string download_line(const std::string& protocol, const std::string& rate) {
+  return "18:05 [DL] A.ZIP (1 bytes) via " + protocol + " (CPS = " + rate + ")";
 }
 
-TEST(DownloadCandidate, LocalCallsAdmitNoRate) {
+Call call_by(const Caller& caller, std::vector<std::string> download_lines) {
   Call call;
-  call.caller_name = "Sysop";
-  call.speed_text = "0";
-  const Candidate local =
-      download_candidate("21:30 [DL] A.ZIP via Zmodem (CPS = 9000)", call, kDefaultFactor);
-  EXPECT_EQ(local.rate, 0);
-  EXPECT_EQ(local.entry.text.substr(0, 6), "      ");
+  call.caller_name = caller.name;
+  call.connect_speed = caller.speed;
+  call.speed_text = caller.speed_text;
+  call.mnp_flag = caller.flag;
+  call.downloads = std::move(download_lines);
+  return call;
+}
+
+Call call_by(const std::string& name, char flag, std::vector<std::string> download_lines) {
+  return call_by(Caller{.name = name, .flag = MnpFlag(flag)}, std::move(download_lines));
+}
+
+// One call block's merge, its list printed on a console of its own.
+void merge(WorkTable& table, const Call& call, float mnp_factor = kDefaultFactor) {
+  Console console;
+  merge_call(console, table, call, mnp_factor);
 }
 
 Entry entry(const std::string& rate, const std::string& protocol, char flag = 'Y',
@@ -124,15 +123,44 @@ Entry zero_bytes() {
   return Entry{std::string(kEntryLength, '\0')};
 }
 
-struct Download {
-  Entry entry;
-  double rate;
-};
+// Below whatever a download line can give, so that the entry of one download
+// merged into this class always rises to slot 1.
+ClassEntries class_of_low_entries() {
+  ClassEntries entries;
+  entries.fill(entry("-100", "Low"));
+  return entries;
+}
+
+TEST(MergeCall, EntryOfADownloadTakesRateAndProtocolAndBlanksARateAboveTheCap) {
+  const Caller greg{.name = "Greg Williams"};
+  const Caller local{.name = "Sysop", .flag = MnpFlag(), .speed = 0, .speed_text = "0"};
+  const struct {
+    const char* name;
+    Caller caller;
+    std::string line;
+    std::string entry;
+  } cases[] = {
+      {"AtTheCap", greg, download_line("Zmodem", "1886"),
+       "1886 YZmodem      Greg Williams                   14400"},
+      {"AboveTheCap", greg, download_line("Zmodem", "1887"),
+       "     YZmodem      Greg Williams                   14400"},
+      {"NoNumber", greg, download_line("Zmodem", "fast"),
+       "fast YZmodem      Greg Williams                   14400"},
+      {"LocalCallAdmitsNoRate", local, download_line("Zmodem", "9000"),
+       "      Zmodem      Sysop                           0    "},
+  };
+  for (const auto& c : cases) {
+    WorkTable table(class_of_low_entries());
+    merge(table, call_by(c.caller, {c.line}));
+    EXPECT_EQ(table.slot(1).text, c.entry) << c.name;
+    EXPECT_EQ(table.slot(2).text, entry("-100", "Low").text) << c.name;
+  }
+}
 
 struct MergeCase {
   const char* name;
   ClassEntries before;
-  std::vector<Download> downloads;
+  std::vector<Call> calls;  // merged in turn
   ClassEntries after;
 };
 
@@ -140,8 +168,8 @@ class WorkTableCases : public ::testing::TestWithParam<MergeCase> {};
 
 TEST_P(WorkTableCases, MergesIntoTheClass) {
   WorkTable table(GetParam().before);
-  for (const Download& download : GetParam().downloads) {
-    table.merge(download.entry, download.rate);
+  for (const Call& call : GetParam().calls) {
+    merge(table, call);
   }
   const ClassEntries after = table.class_entries();
   for (std::size_t slot = 0; slot < after.size(); ++slot) {
@@ -171,64 +199,73 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{
             "NewKeyTakesItsPlaceInOrder",
             class_of({entry("900", "A"), entry("800", "B"), entry("700", "C")}),
-            {{entry("750", "D"), 750}},
+            {call_by("Some Caller", 'Y', {download_line("D", "750")})},
             class_of({entry("900", "A"), entry("800", "B"), entry("750", "D"), entry("700", "C")})},
         MergeCase{"NewcomerEqualToSlotTenStaysOut",
                   class_of(full_class_down_to_500()),
-                  {{entry("500", "Newcomer"), 500}},
+                  {call_by("Some Caller", 'Y', {download_line("Newcomer", "500")})},
                   class_of(full_class_down_to_500())},
         MergeCase{"NewcomerAboveSlotTenPushesItOut",
                   class_of(full_class_down_to_500()),
-                  {{kNew501, 501}},
+                  {call_by("Some Caller", 'Y', {download_line("Newcomer", "501")})},
                   class_of(full_class_with(kNew501))},
         MergeCase{"SameKeyLowerOrEqualRateChangesNothing",
                   class_of({entry("1500", "X"), entry("1250", "Y"), entry("1200", "K")}),
-                  {{entry("1199", "K", 'Y', "New"), 1199}, {entry("1200", "K", 'Y', "New"), 1200}},
+                  {call_by("New", 'Y', {download_line("K", "1199"), download_line("K", "1200")})},
                   class_of({entry("1500", "X"), entry("1250", "Y"), entry("1200", "K")})},
         MergeCase{"SameKeyHigherRateReplacesAndRises",
                   class_of({entry("1500", "X"), entry("1250", "Y"), entry("1200", "K"),
                             entry("1100", "Z")}),
-                  {{entry("1300", "K", 'Y', "New Caller"), 1300}},
+                  {call_by("New Caller", 'Y', {download_line("K", "1300")})},
                   class_of({entry("1500", "X"), entry("1300", "K", 'Y', "New Caller"),
                             entry("1250", "Y"), entry("1100", "Z")})},
-        MergeCase{"SameKeyTwiceInOneCallKeepsTheBetter",
-                  class_of({entry("1600", "A")}),
-                  {{entry("1500", "K"), 1500}, {entry("1700", "K"), 1700}},
-                  class_of({entry("1700", "K"), entry("1600", "A")})},
+        MergeCase{
+            "SameKeyTwiceInOneCallKeepsTheBetter",
+            class_of({entry("1600", "A")}),
+            {call_by("Some Caller", 'Y', {download_line("K", "1500"), download_line("K", "1700")})},
+            class_of({entry("1700", "K"), entry("1600", "A")})},
         MergeCase{"EqualRatesKeepTheEntryPlacedFirst",
                   class_of({entry("1500", "K", 'Y', "In The File")}),
-                  {{entry("1500", "K", 'Y', "Newer"), 1500}},
+                  {call_by("Newer", 'Y', {download_line("K", "1500")})},
                   class_of({entry("1500", "K", 'Y', "In The File")})},
-        MergeCase{
-            "SameRateTwiceInOneCallKeepsTheNewerDownload",
-            class_of({}),
-            {{entry("1500", "K", 'Y', "Newer"), 1500}, {entry("1500", "K", 'Y', "Older"), 1500}},
-            class_of({entry("1500", "K", 'Y', "Newer")})},
+        // The older download's rate text differs, its rate does not.
+        MergeCase{"SameRateTwiceInOneCallKeepsTheNewerDownload",
+                  class_of({}),
+                  {call_by("Some Caller", 'Y',
+                           {download_line("K", "1500"), download_line("K", "1500.0")})},
+                  class_of({entry("1500", "K")})},
         MergeCase{"EqualValueNewKeyStaysBelow",
                   class_of({entry("1500", "A")}),
-                  {{entry("1500", "B"), 1500}},
+                  {call_by("Some Caller", 'Y', {download_line("B", "1500")})},
                   class_of({entry("1500", "A"), entry("1500", "B")})},
         MergeCase{"MnpFlagIsPartOfTheKey",
                   class_of({entry("1500", "K", 'Y')}),
-                  {{entry("1400", "K", 'N'), 1400}},
+                  {call_by("Some Caller", 'N', {download_line("K", "1400")})},
                   class_of({entry("1500", "K", 'Y'), entry("1400", "K", 'N')})},
+        // The key holds the protocol name's first twelve characters.
+        MergeCase{"LongProtocolNamesMatchByTheirFirstTwelveCharacters",
+                  class_of({entry("1500", "AVeryLongProtocolName"), entry("1400", "Kermit")}),
+                  {call_by("Some Caller", 'Y', {download_line("AVeryLongProtocolXXXX", "1550")})},
+                  class_of({entry("1550", "AVeryLongPro"), entry("1400", "Kermit")})},
         MergeCase{"BlankKeyMatchesTheLowestBlankEntry",
                   class_of({entry("900", "A"), entry("800", "B")}),
-                  {{entry("700", "", ' '), 700}},
+                  {call_by("Some Caller", ' ', {download_line("", "700")})},
                   class_of({entry("900", "A"), entry("800", "B"), entry("700", "", ' ')})},
         MergeCase{"LastOfSeveralMatchingSlotsCompetes",
                   class_of({entry("1000", "K", 'Y', "First"), entry("900", "K", 'Y', "Second")}),
-                  {{entry("950", "K", 'Y', "New"), 950}},
+                  {call_by("New", 'Y', {download_line("K", "950")})},
                   class_of({entry("1000", "K", 'Y', "First"), entry("950", "K", 'Y', "New")})},
         // A class out of order, as a damaged file holds it, is sorted one pass per
         // download, also by downloads that change no entry.
         MergeCase{"UnorderedClassTakesOnePassPerDownload",
                   class_of({entry("100", "A"), entry("200", "B"), entry("300", "C")}),
-                  {{entry("50", "A"), 50}},
+                  {call_by("Some Caller", 'Y', {download_line("A", "50")})},
                   class_of({entry("300", "C"), entry("100", "A"), entry("200", "B")})},
         MergeCase{"UnorderedClassIsInOrderAfterTwoPasses",
                   class_of({entry("100", "A"), entry("200", "B"), entry("300", "C")}),
-                  {{entry("50", "A"), 50}, {entry("50", "A"), 50}, {entry("50", "A"), 50}},
+                  {call_by("Some Caller", 'Y',
+                           {download_line("A", "50"), download_line("A", "50"),
+                            download_line("A", "50")})},
                   class_of({entry("300", "C"), entry("200", "B"), entry("100", "A")})},
         MergeCase{"ZeroByteEntriesOfAShortFileSortLikeBlanks",
                   [] {
@@ -236,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                     entries.fill(zero_bytes());
                     return entries;
                   }(),
-                  {{entry("300", "Zmodem"), 300}},
+                  {call_by("Some Caller", 'Y', {download_line("Zmodem", "300")})},
                   [] {
                     ClassEntries entries;
                     entries.fill(zero_bytes());
@@ -250,51 +287,52 @@ TEST(WorkTable, RateDecidesTheReplacementAndTheEntryValueTheOrder) {
   // value is 12345 though the rate is 12.
   const Entry digits = make_entry("12", MnpFlag(), "345", "Fan", "2400");
   ASSERT_EQ(digits.value(), 12345);
+  const Caller fan{.name = "Fan", .flag = MnpFlag(), .speed = 2400, .speed_text = "2400"};
   WorkTable table(class_of({entry("900", "A")}));
-  table.merge(digits, 12);
+  merge(table, call_by(fan, {download_line("345", "12")}));
   EXPECT_EQ(table.slot(1).text, digits.text);
   EXPECT_EQ(table.slot(2).text, entry("900", "A").text);
   // Same key, rate 13: the stored entry's value 12345 is not below it.
-  table.merge(make_entry("13", MnpFlag(), "345", "Other", "2400"), 13);
+  Caller other = fan;
+  other.name = "Other";
+  merge(table, call_by(other, {download_line("345", "13")}));
   EXPECT_EQ(table.slot(1).text, digits.text);
 }
 
-// An emptied spare slot (value 0) stands above a negative slot 10, so the next
-// download's pass lifts it in, even when the class was in order before.
+// The spare slot emptied as a call block's merge begins (value 0) stands above a
+// negative slot 10, so the next download's pass lifts it in, even when the class
+// was in order before.
 TEST(WorkTable, EmptiedSpareSlotRisesAboveNegativeValues) {
   std::vector<Entry> top = full_class_down_to_500();
   top[8] = entry("-5", "Minus5");
   top[9] = entry("-6", "Minus6");
   WorkTable table(class_of(top));
-  const Entry unchanged = entry("1", "P0");
-  table.merge(unchanged, 1);
-  table.merge(unchanged, 1);
+  const std::string unchanged = download_line("P0", "1");
+  merge(table, call_by("Some Caller", 'Y', {unchanged, unchanged}));
   EXPECT_EQ(table.slot(9).text, "");
   EXPECT_EQ(table.slot(10).text, top[8].text);
-  table.empty_spare_slot();
-  table.merge(unchanged, 1);
+  merge(table, call_by("Some Caller", 'Y', {unchanged}));
   EXPECT_EQ(table.slot(10).text, "");
 }
 
 Call call_with_downloads(std::string speed_text, float speed, int count) {
-  Call call;
-  call.caller_name = "Dave Harris";
-  call.connect_speed = speed;
-  call.speed_text = std::move(speed_text);
-  call.mnp_flag = MnpFlag('Y');
+  std::vector<std::string> lines;
   for (int n = 1; n <= count; ++n) {
-    call.downloads.push_back("20:04:52    [DL] FILE" + std::to_string(n) +
-                             ".ZIP (96540 bytes) via Zmodem (CPS = " + std::to_string(200 + n) +
-                             ")");
+    lines.push_back("20:04:52    [DL] FILE" + std::to_string(n) +
+                    ".ZIP (96540 bytes) via Zmodem (CPS = " + std::to_string(200 + n) + ")");
   }
-  return call;
+  return call_by(Caller{.name = "Dave Harris",
+                        .flag = MnpFlag('Y'),
+                        .speed = speed,
+                        .speed_text = std::move(speed_text)},
+                 std::move(lines));
 }
 
 TEST(MergeCall, ReprintsEveryListLineInDarkGreyThenLightGrey) {
   Console console;
   console.set_colour(palette::kLightGrey, palette::kBlack);
-  ClassEntries entries = class_of({});
-  merge_call(console, entries, call_with_downloads("2400", 2400, 12), 1.31f);
+  WorkTable table(class_of({}));
+  merge_call(console, table, call_with_downloads("2400", 2400, 12), 1.31f);
 
   const Screen& screen = console.screen();
   EXPECT_EQ(screen.row_text(1), " 1)[DL] FILE1.ZIP (96540 bytes) via Zmodem (CPS = 201)");
@@ -302,6 +340,7 @@ TEST(MergeCall, ReprintsEveryListLineInDarkGreyThenLightGrey) {
   EXPECT_EQ(screen.cell(12, 1).colour, (Colour{palette::kDarkGrey, palette::kBlack}));
   EXPECT_EQ(screen.colour(), (Colour{palette::kLightGrey, palette::kBlack}));
   // One entry for the key: the best of the twelve rates.
+  const ClassEntries entries = table.class_entries();
   EXPECT_EQ(entries[0].text, make_entry("212", MnpFlag('Y'), "Zmodem", "Dave Harris", "2400").text);
   EXPECT_EQ(entries[1].text, Entry::blank().text);
 }
@@ -309,72 +348,21 @@ TEST(MergeCall, ReprintsEveryListLineInDarkGreyThenLightGrey) {
 TEST(MergeCall, LocalCallNeverChangesTheClass) {
   Console console;
   const ClassEntries before = class_of({entry("100", "Zmodem"), entry("90", "Kermit")});
-  ClassEntries entries = before;
-  merge_call(console, entries, call_with_downloads("0", 0, 3), 1.31f);
-  EXPECT_EQ(entries, before);
+  WorkTable table(before);
+  merge_call(console, table, call_with_downloads("0", 0, 3), 1.31f);
+  EXPECT_EQ(table.class_entries(), before);
   EXPECT_EQ(console.screen().row_text(3), " 3)[DL] FILE3.ZIP (96540 bytes) via Zmodem (CPS = 203)");
 }
 
 TEST(MergeCall, NoDownloadsPrintsNothingAndKeepsTheClass) {
   Console console;
   const ClassEntries before = class_of({entry("100", "Zmodem")});
-  ClassEntries entries = before;
-  merge_call(console, entries, call_with_downloads("2400", 2400, 0), 1.31f);
-  EXPECT_EQ(entries, before);
+  WorkTable table(before);
+  merge_call(console, table, call_with_downloads("2400", 2400, 0), 1.31f);
+  EXPECT_EQ(table.class_entries(), before);
   EXPECT_EQ(console.screen().row(), 1);
   EXPECT_EQ(console.screen().row_text(1), "");
   EXPECT_EQ(console.screen().colour(), (Colour{palette::kLightGrey, palette::kBlack}));
-}
-
-// Merging under a cap worked out once builds an entry only when it enters the class;
-// the class must end as merging every built candidate leaves it.
-TEST(WorkTable, MergeUnderCapAgreesWithMergingBuiltCandidates) {
-  const char* const lines[] = {
-      "10:00 [DL] A.ZIP (1 bytes) via Zmodem (CPS = 1650)",
-      "10:01 [DL] B.ZIP (1 bytes) via Zmodem (CPS = 1700)",
-      "10:02 [DL] C.ZIP (1 bytes) via Zmodem (CPS = 1600)",
-      "10:03 [DL] D.ZIP (1 bytes) via AVeryLongProtocolName (CPS = 1500)",
-      "10:04 [DL] E.ZIP (1 bytes) via AVeryLongProtocolXXXX (CPS = 1550)",
-      "10:05 [DL] F.ZIP (1 bytes) via Kermit (CPS = 99999)",
-      "10:06 [DL] G.ZIP (1 bytes) via (CPS = 1200.5)",
-      "10:07 [DL] H.ZIP (1 bytes) via 345 (CPS = 12)",
-      "10:08 [DL] I.ZIP no via and no rate (",
-      "10:09 [DL] J.ZIP (1 bytes) via Ymodem(CPS = -5)",
-      "",
-  };
-  const struct {
-    float speed;
-    char flag;
-    float factor;
-  } calls[] = {{14400, 'Y', kNoExtraFactor}, {14400, 'Y', kDefaultFactor},
-               {2400, ' ', kDefaultFactor},  {0, 'N', kDefaultFactor},
-               {-0.0f, 'N', kNoExtraFactor}, {16800, 'Y', kDefaultFactor}};
-  const ClassEntries start =
-      class_of({entry("1600", "Zmodem"), entry("-3", "Minus", 'N'), entry("900", "Kermit", 'N')});
-  WorkTable built(start);
-  WorkTable under_cap(start);
-  WorkTable by_line(start);
-  for (const auto& c : calls) {
-    Call call;
-    call.caller_name = "Some Caller";
-    call.connect_speed = c.speed;
-    call.speed_text = std::to_string(static_cast<int>(c.speed));
-    call.mnp_flag = MnpFlag(c.flag);
-    built.empty_spare_slot();
-    under_cap.empty_spare_slot();
-    by_line.empty_spare_slot();
-    for (const char* line : lines) {
-      const Candidate candidate = download_candidate(line, call, c.factor);
-      built.merge(candidate.entry, candidate.rate);
-      under_cap.merge_download_under_cap(line, call,
-                                         plausibility_cap(call.connect_speed, c.factor));
-      by_line.merge_download(line, call, c.factor);
-      for (int slot = 1; slot <= WorkTable::kSlots; ++slot) {
-        ASSERT_EQ(under_cap.slot(slot).text, built.slot(slot).text) << line << " slot " << slot;
-        ASSERT_EQ(by_line.slot(slot).text, built.slot(slot).text) << line << " slot " << slot;
-      }
-    }
-  }
 }
 
 }  // namespace

@@ -32,16 +32,6 @@ std::int32_t plausibility_cap(float connect_speed, float mnp_factor);
 Entry make_entry(std::string_view rate_text, MnpFlag mnp_flag, std::string_view protocol,
                  std::string_view caller_name, std::string_view speed_text);
 
-struct Candidate {
-  Entry entry;
-  float rate = 0;  // 0 when the rate text was blanked or holds no number
-};
-
-Candidate download_candidate(std::string_view download_line, const Call& call, float mnp_factor);
-// The same entry written over the text of entry, whose storage is reused; returns the rate.
-float fill_candidate(Entry& entry, std::string_view download_line, const Call& call,
-                     float mnp_factor);
-
 // The class being merged (slots 1 to 10) and a spare slot 11 that takes a newcomer
 // before the sort pass; the spare slot never reaches the file.
 class WorkTable {
@@ -50,25 +40,14 @@ class WorkTable {
 
   explicit WorkTable(ClassEntries entries);
 
-  // A download's entry with its rate: it replaces the entry of the same key when its
-  // rate is higher, or enters at the spare slot; then one bottom-up sort pass.
-  void merge(Entry entry, double rate);
-  // The candidate of a download line merged as merge does, built in storage the table
-  // keeps from one download to the next, so a warm table allocates nothing. The cap
-  // is worked out again only when the speed or the factor changes.
-  void merge_download(std::string_view download_line, const Call& call, float mnp_factor);
-  // The same with the call's plausibility cap worked out once for all its downloads.
-  // The entry is built only when it enters the class.
-  void merge_download_under_cap(std::string_view download_line, const Call& call, std::int32_t cap);
-  // Empties the spare slot, as every call block's merge begins.
-  void empty_spare_slot();
-
   const Entry& slot(int number) const { return slots_[static_cast<std::size_t>(number - 1)]; }
   ClassEntries class_entries() const&;
   // The class, taken out of a table that is done with.
   ClassEntries class_entries() &&;
 
  private:
+  friend void merge_call(Console& console, WorkTable& table, const Call& call, float mnp_factor);
+
   // A slot's key (entry columns 6 to 18) copied out of its text into a fixed block
   // filled with zeros, so that comparing two keys takes a few word compares.
   struct SlotKey {
@@ -81,14 +60,21 @@ class WorkTable {
   };
 
   Entry& slot_to_change(int number) { return slots_[static_cast<std::size_t>(number - 1)]; }
+  // The call's downloads, newest first, as one call block's merge: the spare slot
+  // emptied, then each download line's entry (rate blanked above the call's
+  // plausibility cap) replaces the entry of the same key when its rate is higher,
+  // or enters at the spare slot; one bottom-up sort pass after each.
+  void merge_downloads(const Call& call, float mnp_factor);
+  void empty_spare_slot();
+  // One download line, the call's cap worked out once for all its downloads. The
+  // entry is built, in storage the table keeps, only when it enters the class.
+  void merge_download(std::string_view download_line, const Call& call, std::int32_t cap);
   // The highest of slots 1 to 10 whose key is the given one; 0 when none.
   int match_slot(const SlotKey& key) const;
   // Returns whether the pass moved any entry.
   bool sort_pass();
   void swap_slots(std::size_t index_a, std::size_t index_b);
   void set_slot(int number, Entry entry);
-  // As merge; entry is left holding the entry it displaced, whose storage is reused.
-  void merge_exchanging(Entry& entry, double rate);
   // The slot that an entry of this key and rate takes: the matching slot when its
   // value is below the rate, the spare slot when none matches; 0 when it takes none.
   int slot_taking(const SlotKey& key, double rate) const;
@@ -105,22 +91,14 @@ class WorkTable {
   std::array<SlotKey, kSlots> keys_{};
   // No slot's value below the next slot's: a sort pass would move nothing.
   bool in_order_ = false;
-  // The plausibility cap of the last connect speed and factor merged under, as the
-  // downloads of one call share it.
-  float cap_speed_ = 0;
-  float cap_factor_ = 0;
-  std::int32_t cap_ = 0;
   // Where the next download's entry is built.
   Entry incoming_;
 };
 
 // Merges every download of the call, newest first, into the class, and prints each
-// download's list line again in dark grey over the list; colour 7 at the end.
+// download's list line again in dark grey over the list; colour 7 at the end. The
+// table is done with before anything is printed, so the printing may end the hold
+// of the leaderboard that the table belongs to.
 void merge_call(Console& console, WorkTable& table, const Call& call, float mnp_factor);
-// The two halves of it, for a caller that merges and prints apart. The call gives
-// its own fields; its download lines are given apart.
-void merge_downloads(WorkTable& table, const Call& call, DownloadLines downloads, float mnp_factor);
-void print_merged_list(Console& console, DownloadLines downloads);
-void merge_call(Console& console, ClassEntries& entries, const Call& call, float mnp_factor);
 
 }  // namespace fm
