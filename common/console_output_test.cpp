@@ -290,6 +290,10 @@ TEST(PlainOutput, GlyphsAsUtf8OrRawAndTrailingBlanksCut) {
        "a\x01"
        "b",
        "a☺b\n"},
+      {"code 127 among text", false,
+       "a\x7f"
+       "b",
+       "a⌂b\n"},
       {"a glyph put over plain text", false, "plain\n\x1e\xC4", "─lain\n"},
       {"a glyph on a row that scrolled round", false, repeated("x\n", 26) + "y\xFE",
        repeated("x\n", 26) + "y■\n"},

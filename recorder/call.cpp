@@ -21,15 +21,6 @@ constexpr std::size_t kFlagFallbackColumn = 4;
 constexpr float kFastestSpeedClass = 16800;
 constexpr float kSpeedFiledAsFastest = 19200;
 
-// ASCII letters only, as upper_case and lower_case change them.
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 constexpr std::size_t kReportWidth = 78;
 constexpr std::size_t kListTextColumn = 13;
 constexpr char kLineFeed = '\n';
@@ -82,53 +73,14 @@ void append_connection(LineWriter& line, const Call& call) {
 
 void append_downloads(LineWriter& line, std::size_t count) {
   line += " with";
-  const auto count_number = static_cast<float>(count);
-  if (count < 10) {
-    const std::array<char, 2> text = {' ', static_cast<char>('0' + count)};
-    line += std::string_view(text.data(), text.size());
-  } else if (ShortNumberText text; short_number_text(count_number, text)) {
-    line += text.view();
-  } else {
-    line += number_text(count_number);
-  }
+  line += number_text(static_cast<float>(count));
   line += count == 1 ? " Download" : " Downloads";
   line += " to Check.";
 }
 
 // speed_text written over text, whose storage is reused.
 void assign_speed_text(float connect_speed, std::string& text) {
-  if (ShortNumberText number; short_number_text(connect_speed, number)) {
-    text.assign(number.view().substr(1));
-  } else {
-    text = number_text(connect_speed).substr(1);
-  }
-}
-
-// "##)" for the numbers that take at most kListNumberSize characters, written into
-// out: two digit positions, or "%" and the digits of a wider number. 0 for a
-// number of a million or more, whose text picture_format writes.
-constexpr std::size_t kListNumberSize = 8;
-std::size_t write_list_number(std::size_t number, std::span<char, kListNumberSize> out) {
-  constexpr std::size_t kTwoDigits = 100;
-  constexpr std::size_t kSixDigits = 1000000;
-  if (number < kTwoDigits) {
-    out[0] = number >= 10 ? static_cast<char>('0' + number / 10) : ' ';
-    out[1] = static_cast<char>('0' + number % 10);
-    out[2] = ')';
-    return 3;
-  }
-  if (number >= kSixDigits) {
-    return 0;
-  }
-  std::size_t size = 1;
-  for (std::size_t power = kSixDigits / 10; power >= 1; power /= 10) {
-    if (number >= power) {
-      out[size++] = static_cast<char>('0' + number / power % 10);
-    }
-  }
-  out[0] = '%';
-  out[size++] = ')';
-  return size;
+  text.assign(number_text(connect_speed), 1);
 }
 
 }  // namespace
@@ -158,21 +110,16 @@ std::string name_casing(std::string_view name) {
 
 // Cased in place: the caller's string keeps its storage from call to call.
 void name_casing(std::string_view name, std::string& cased) {
-  cased.assign(name);
-  if (cased.empty()) {
+  if (name.empty()) {
+    cased.clear();
     return;
   }
   // The first character stays as the log has it.
-  std::transform(cased.begin() + 1, cased.end(), cased.begin() + 1, lower);
-  // Names are short: a plain loop finds the blank sooner than a library search.
-  const auto blank_at = std::find(cased.begin(), cased.end(), ' ');
-  const std::size_t blank = blank_at == cased.end()
-                                ? std::string::npos
-                                : static_cast<std::size_t>(blank_at - cased.begin());
-  if (blank == std::string::npos) {
-    cased.front() = upper(cased.front());
-  } else if (blank + 1 < cased.size()) {
-    cased[blank + 1] = upper(cased[blank + 1]);
+  cased.assign(name.substr(0, 1)).append(lower_case(name.substr(1)));
+  const std::size_t blank = cased.find(' ');
+  const std::size_t capital = blank == std::string::npos ? 0 : blank + 1;
+  if (capital < cased.size()) {
+    cased.replace(capital, 1, upper_case(std::string_view(cased).substr(capital, 1)));
   }
 }
 
@@ -247,43 +194,13 @@ std::string report_line(const Call& call, RecorderMode mode) {
 }
 
 std::string list_number(std::size_t number) {
-  std::array<char, kListNumberSize> text;
-  const std::size_t size = write_list_number(number, text);
-  if (size == 0) {
-    return picture_format("##)", static_cast<double>(number));
-  }
-  return std::string(text.data(), size);
+  return picture_format("##)", static_cast<double>(number));
 }
 
-// From column 1, a text that fits after the number is never moved to a new row, so
-// number and text go to the screen as one piece.
+// The number is a picture's output, so only the text after it is fitted.
 void write_download_list_line(Console& console, std::size_t number, std::string_view download) {
-  static_assert(kScreenColumns >= kListNumberSize);
-  // The number is written where the line begins; only a number of a million or
-  // more takes a string.
-  std::array<char, kScreenColumns> line;
-  std::string wide_number;
-  std::string_view number_text(
-      line.data(),
-      write_list_number(number, std::span<char, kListNumberSize>(line.data(), kListNumberSize)));
-  if (number_text.empty()) {
-    wide_number = list_number(number);
-    number_text = wide_number;
-  }
-  const std::string_view text = from_column(download, kListTextColumn);
-  const auto columns = static_cast<std::size_t>(kScreenColumns);
-  if (console.column() != 1 || number_text.size() + text.size() > columns) {
-    console.write_unfitted(number_text);
-    console.write_line(text);
-    return;
-  }
-  if (!wide_number.empty()) {
-    std::copy(wide_number.begin(), wide_number.end(), line.begin());
-  }
-  const auto line_end = std::copy(text.begin(), text.end(),
-                                  line.begin() + static_cast<std::ptrdiff_t>(number_text.size()));
-  console.write_line(
-      std::string_view(line.data(), static_cast<std::size_t>(line_end - line.begin())));
+  console.write_unfitted(list_number(number));
+  console.write_line(from_column(download, kListTextColumn));
 }
 
 void print_call_report(Console& console, const Call& call, RecorderMode mode) {
