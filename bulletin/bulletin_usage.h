@@ -9,11 +9,11 @@
 namespace fm {
 
 inline constexpr std::array<ProgramUse, 1> kBulletinUses{{
-    {"", "write the bulletin of the leaderboard to the display file"},
+    {"", "write the leaderboard's bulletin to the display file"},
 }};
 
 inline constexpr ProgramDescription kBulletinDescription{
-    "TopBoard", "TopBoard turns FASTMOVE.DAT into a BBS bulletin, FASTMOVE.BBS unless OUTPUT says.",
+    "TopBoard", "TopBoard turns the leaderboard FASTMOVE.DAT into a bulletin for the BBS.",
     kBulletinUses,
     "Environment: WCNODEID, the node number; HOMEPATH, the BBS home directory,\n"
     "ending in \"/\". It holds FASTMOVE.CFG, FASTMOVE.DAT (the leaderboard) and\n"

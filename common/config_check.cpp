@@ -61,13 +61,10 @@ std::string_view skip_blanks(std::string_view text) {
   return start == std::string_view::npos ? std::string_view() : text.substr(start);
 }
 
-// The value a sysop meant after a key: blanks, one "=" or ":", blanks skipped.
+// The value a sysop meant after a key: the blanks and separators before it skipped.
 std::string_view meant_value(std::string_view rest) {
-  rest = skip_blanks(rest);
-  if (!rest.empty() && is_separator(rest.front())) {
-    rest.remove_prefix(1);
-  }
-  return skip_blanks(rest);
+  const std::size_t start = rest.find_first_not_of(" =:");
+  return start == std::string_view::npos ? std::string_view() : rest.substr(start);
 }
 
 // Whether the leading value of the text reads any digit, rather than giving 0 for
@@ -140,8 +137,7 @@ std::optional<std::string> separator_fault(const ConfigLine& line, std::string_v
   }
   const std::string_view value = skip_blanks(std::string_view(written).substr(key.size() + 1));
   if (!value.empty() && is_separator(value.front())) {
-    return "the value starts after one separator character; " +
-           write_fix(key, skip_blanks(value.substr(1)));
+    return "the value starts after one separator character; " + write_fix(key, meant_value(value));
   }
   return std::nullopt;
 }

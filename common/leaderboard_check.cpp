@@ -35,13 +35,15 @@ std::string class_name(SpeedClass speed_class) {
 }
 
 // The speed the cap of an entry is worked out from: the class's own speed, and in
-// the class of all other speeds the speed the entry was recorded at.
+// the class of all other speeds the speed the entry was recorded at, as that class
+// holds 4800 beside 300.
 float cap_speed(const Entry& entry, SpeedClass speed_class) {
   if (speed_class.number() == kSpeedClassCount) {
     const std::string speed =
         middle_part(entry.text, entry_field::kCallerColumn + entry_field::kCallerWidth);
-    if (const double recorded = leading_value(speed); recorded > 0) {
-      return to_stored(recorded);
+    // A local call's "0" is a speed too: its cap is 0.
+    if (!speed.empty() && speed.front() >= '0' && speed.front() <= '9') {
+      return to_stored(leading_value(speed));
     }
   }
   return to_stored(speed_class.speed_number());

@@ -22,7 +22,7 @@ constexpr std::array<OptionName, 3> kOptionNames{{
 }};
 
 constexpr std::array<ProgramUse, 3> kOptionUses{{
-    {"--check", "look at the environment and the home directory, change nothing"},
+    {"--check", "look at the environment and the home directory"},
     {"--help", "show this help"},
     {"--version", "show the version"},
 }};

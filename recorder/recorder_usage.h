@@ -9,8 +9,8 @@
 namespace fm {
 
 inline constexpr std::array<ProgramUse, 2> kRecorderUses{{
-    {"", "record the newest call of node WCNODEID, after each call"},
-    {"NODE", "record every call in the log of node NODE, newest first"},
+    {"", "record the newest call of node WCNODEID"},
+    {"NODE", "record every call of node NODE, newest first"},
 }};
 
 inline constexpr ProgramDescription kRecorderDescription{
