@@ -266,15 +266,19 @@ void HomeCheck::configuration() {
 
 void HomeCheck::activity_logs() {
   const std::string prefix = home_.substr(directory_.size()) + std::string(kLogName);
+  // The node's own log, once, whatever stands at its name.
   std::string node_log;
+  bool node_log_usable = false;
   if (node_names_log_) {
     const std::optional<SystemFile> file =
         look_up(home_ + std::string(kLogName) + *node_, std::string(kLogName) + *node_, report_);
-    if (file && probed_file_usable(*file,
-                                   "FASTMOVE stops (\"*** Activity Log NOT found for Node " +
-                                       shown(*node_) + "! ***\") and records nothing",
-                                   true)) {
+    if (file) {
       node_log = file->resolved.substr(directory_.size());
+      node_log_usable =
+          probed_file_usable(*file,
+                             "FASTMOVE stops (\"*** Activity Log NOT found for Node " +
+                                 shown(*node_) + "! ***\") and records nothing",
+                             true);
     }
   }
   Result<std::vector<std::string>> names = directory_names(directory_);
@@ -284,8 +288,10 @@ void HomeCheck::activity_logs() {
   }
   std::vector<std::string> logs;
   std::copy_if(names->begin(), names->end(), std::back_inserter(logs),
-               [&prefix](const std::string& name) { return is_log_name(name, prefix); });
-  if (!node_log.empty() && std::find(logs.begin(), logs.end(), node_log) == logs.end()) {
+               [&](const std::string& name) {
+                 return is_log_name(name, prefix) && (name != node_log || node_log_usable);
+               });
+  if (node_log_usable && std::find(logs.begin(), logs.end(), node_log) == logs.end()) {
     logs.push_back(node_log);
   }
   std::sort(logs.begin(), logs.end());

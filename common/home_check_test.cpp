@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "child_process.h"
@@ -80,7 +81,9 @@ struct HomeCase {
   std::function<void(Home&)> break_it;
   // The finding it must give: where, a part of its text, whether it is a problem.
   std::function<Finding(const Home&)> finding;
-  int exit_status;
+  // How many problems it gives in all; nullopt where that depends on the current
+  // directory.
+  std::optional<std::size_t> problems;
 };
 
 TEST(HomeCheck, NamesWhatIsWrongWithAHomeDirectory) {
@@ -150,7 +153,7 @@ TEST(HomeCheck, NamesWhatIsWrongWithAHomeDirectory) {
                             home + "FASTMOVE.CFG; write HOMEPATH=" + home + "/",
                         true};
        },
-       1},
+       3},  // and the configuration and the log that are not found
       {"a home directory that is missing",
        [](Home& h) { h.environment.homepath = h.home() + "gone/"; },
        [](const Home& h) {
@@ -161,7 +164,7 @@ TEST(HomeCheck, NamesWhatIsWrongWithAHomeDirectory) {
        [](const Home&) {
          return Finding{"HOMEPATH", "is not set", true};
        },
-       1},
+       std::nullopt},
       {"WCNODEID unset", [](Home& h) { h.environment.wcnodeid.reset(); },
        [](const Home&) {
          return Finding{"WCNODEID", "is not set: both programs stop", true};
@@ -197,6 +200,15 @@ TEST(HomeCheck, NamesWhatIsWrongWithAHomeDirectory) {
                         "its lines end in LF alone: FASTMOVE ends a line only at a "
                         "CR, reads the whole log as one line and finds no call",
                         true};
+       },
+       1},
+      {"the node's log is empty, named once",
+       [](Home& h) {
+         h.environment.wcnodeid = "3";
+         h.write("Activity.003", "");
+       },
+       [](const Home&) {
+         return Finding{"Activity.003", "is empty: the programs delete", true};
        },
        1},
       {"an empty log of another node", [](Home& h) { h.write("Activity.003", ""); },
@@ -273,7 +285,10 @@ TEST(HomeCheck, NamesWhatIsWrongWithAHomeDirectory) {
     c.break_it(home);
     const CheckReport report = check_home(home.environment);
     EXPECT_TRUE(has_finding(report, c.finding(home))) << c.what << "\n" << all_findings(report);
-    EXPECT_EQ(report.exit_status(), c.exit_status) << c.what << "\n" << all_findings(report);
+    EXPECT_EQ(report.exit_status(), c.problems == 0U ? 0 : 1) << c.what;
+    if (c.problems) {
+      EXPECT_EQ(report.problem_count(), *c.problems) << c.what << "\n" << all_findings(report);
+    }
   }
 }
 

@@ -21,13 +21,15 @@ std::string line_ends(const LogSummary& summary) {
   if (summary.lf_ends == 0 && summary.cr_ends == 0) {
     return "CR LF line ends";
   }
-  std::string text = count_of(summary.cr_lf_ends, "CR LF line end", "CR LF line ends");
-  if (summary.lf_ends > 0) {
-    text += ", " + count_of(summary.lf_ends, "LF alone", "LFs alone");
-  }
-  if (summary.cr_ends > 0) {
-    text += ", " + count_of(summary.cr_ends, "CR alone", "CRs alone");
-  }
+  std::string text;
+  const auto add = [&text](std::uint64_t count, std::string_view one, std::string_view many) {
+    if (count > 0) {
+      text += (text.empty() ? "" : ", ") + count_of(count, one, many);
+    }
+  };
+  add(summary.cr_lf_ends, "CR LF line end", "CR LF line ends");
+  add(summary.lf_ends, "LF alone", "LFs alone");
+  add(summary.cr_ends, "CR alone", "CRs alone");
   return text;
 }
 
