@@ -71,6 +71,25 @@ Result<LockFile> LockFile::open(const std::string& home) {
   return last_error(path);
 }
 
+Result<std::optional<LockFile>> LockFile::open_existing(const std::string& path) {
+  const int handle = open_descriptor(path, O_RDWR);
+  if (handle >= 0) {
+    return std::optional<LockFile>(LockFile(handle, path, ""));
+  }
+  if (errno == ENOENT) {
+    return std::optional<LockFile>();
+  }
+  if (!is_refusal(errno)) {
+    return last_error(path);
+  }
+  std::string refusal = std::strerror(errno);
+  const int read_handle = open_descriptor(path, O_RDONLY);
+  if (read_handle < 0) {
+    return last_error(path);
+  }
+  return std::optional<LockFile>(LockFile(read_handle, path, std::move(refusal)));
+}
+
 Result<bool> LockFile::set_lock(short type, bool wait) {
   int error = apply_lock(descriptor_.get(),
                          wait ? kDescriptionLocks.wait : kDescriptionLocks.try_once, type);

@@ -11,7 +11,6 @@
 namespace fm {
 namespace {
 
-constexpr std::size_t kNameColumn = 7;
 // Where the connect speed is read from when the header holds no " at ".
 constexpr std::size_t kSpeedFallbackColumn = 3;
 // The flag stands this many columns after the "M" of "MNP", or in this column.
@@ -29,16 +28,6 @@ constexpr char kCursorUp = 30;
 // From column on (counted from 1); empty when the line ends before it.
 std::string_view from_column(std::string_view line, std::size_t column) {
   return line.substr(std::min(line.size(), column - 1));
-}
-
-// The name as the header line has it, before casing.
-std::optional<std::string_view> caller_name_as_logged(std::string_view header_line) {
-  const std::string_view from_name_column = from_column(header_line, kNameColumn);
-  const std::size_t end = search_position(from_name_column, " [");
-  if (end == 0) {
-    return std::nullopt;
-  }
-  return from_name_column.substr(0, end - 1);
 }
 
 // Pieces put one after another on a line of fixed width; what goes past its end is cut.
@@ -94,35 +83,6 @@ MnpFlag MnpFlag::from_second_line(std::string_view line) {
   return MnpFlag(line[column - 1]);
 }
 
-std::optional<std::string> caller_name(std::string_view header_line) {
-  const std::optional<std::string_view> name = caller_name_as_logged(header_line);
-  if (!name) {
-    return std::nullopt;
-  }
-  return name_casing(*name);
-}
-
-std::string name_casing(std::string_view name) {
-  std::string cased;
-  name_casing(name, cased);
-  return cased;
-}
-
-// Cased in place: the caller's string keeps its storage from call to call.
-void name_casing(std::string_view name, std::string& cased) {
-  if (name.empty()) {
-    cased.clear();
-    return;
-  }
-  // The first character stays as the log has it.
-  cased.assign(name.substr(0, 1)).append(lower_case(name.substr(1)));
-  const std::size_t blank = cased.find(' ');
-  const std::size_t capital = blank == std::string::npos ? 0 : blank + 1;
-  if (capital < cased.size()) {
-    cased.replace(capital, 1, upper_case(std::string_view(cased).substr(capital, 1)));
-  }
-}
-
 float connect_speed(std::string_view header_line) {
   const std::size_t at = search_position(header_line, " at ");
   const std::size_t from = at > 0 ? at + 3 : kSpeedFallbackColumn;
@@ -146,7 +106,7 @@ std::optional<Call> parse_call(CallBlock block) {
 
 // A name ends at a " [", so a header line with a name always holds a "[".
 bool parse_call(CallBlock& block, Call& call) {
-  const std::optional<std::string_view> name = caller_name_as_logged(block.header_line);
+  const std::optional<std::string_view> name = logged_caller_name(block.header_line);
   if (!name) {
     return false;
   }

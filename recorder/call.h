@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "call_block.h"
+#include "caller_name.h"
 #include "console.h"
 #include "run_context.h"
 
@@ -43,14 +44,6 @@ struct Call {
   std::vector<std::string> downloads;  // newest first
 };
 
-// The caller's name as the report shows it, from column 7 of the header line up
-// to the first " [" at or after column 7; nullopt when there is none.
-std::optional<std::string> caller_name(std::string_view header_line);
-// Lower case after the first character, then a capital after the first blank (or
-// at the start when there is no blank): 'JOHN VAN DER BERG' gives 'John Van der berg'.
-std::string name_casing(std::string_view name);
-// The same into cased, whose storage is reused.
-void name_casing(std::string_view name, std::string& cased);
 float connect_speed(std::string_view header_line);
 // The number text without its sign position: 16800 gives '16800'.
 std::string speed_text(float connect_speed);

@@ -46,10 +46,6 @@ std::string_view rate_text(std::string_view download_line) {
   return bracket == 0 ? text : text.substr(0, bracket - 1);
 }
 
-std::int32_t plausibility_cap(float connect_speed, float mnp_factor) {
-  return floor_whole(static_cast<double>(connect_speed) * static_cast<double>(mnp_factor) / 10);
-}
-
 namespace {
 
 void fill_entry(std::string& text, std::string_view rate_text, MnpFlag mnp_flag,

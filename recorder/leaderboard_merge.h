@@ -14,6 +14,7 @@
 #include "call.h"
 #include "console.h"
 #include "leaderboard_file.h"
+#include "plausibility_cap.h"
 
 namespace fm {
 
@@ -24,9 +25,6 @@ std::string_view protocol_name(std::string_view download_line);
 // The text after "CPS =" and one more character up to the next ")": 'CPS = 1650)'
 // gives '1650'. Without a ")" the whole remaining text. A part of the line.
 std::string_view rate_text(std::string_view download_line);
-
-// The fastest rate in characters per second that a connection is believed to carry.
-std::int32_t plausibility_cap(float connect_speed, float mnp_factor);
 
 // The 55 columns: rate 5, MNP flag 1, protocol 12, caller 32, speed 5.
 Entry make_entry(std::string_view rate_text, MnpFlag mnp_flag, std::string_view protocol,

@@ -4,10 +4,17 @@
 #include "console.h"
 #include "console_output.h"
 #include "failure_report.h"
+#include "program_options.h"
 #include "recorder.h"
+#include "recorder_usage.h"
 #include "run_context.h"
+#include "terminal.h"
 
 int main(int argc, char** argv) {
+  if (const auto answer = fm::answer_option(argc, argv, fm::kRecorderDescription)) {
+    fm::write_standard_output(answer->text);
+    return answer->exit_status;
+  }
   fm::Console console(fm::make_standard_output());
   const fm::RecorderInput input{fm::command_tail(argc, argv), fm::environment_value("WCNODEID"),
                                 fm::environment_value("HOMEPATH")};
