@@ -106,6 +106,7 @@ WorkTable::WorkTable(ClassEntries entries) {
 
 void WorkTable::merge_downloads(const Call& call, float mnp_factor) {
   empty_spare_slot();
+  entered_ = {};
   const std::int32_t cap = plausibility_cap(call.connect_speed, mnp_factor);
   for (const std::string& download : call.downloads) {
     merge_download(download, call, cap);
@@ -119,6 +120,7 @@ void WorkTable::merge_download(std::string_view download_line, const Call& call,
   if (taken != 0) {
     fill_download_entry(incoming_, fields, call);
     exchange_slot(taken, incoming_);
+    entered_[static_cast<std::size_t>(taken - 1)] = true;
   }
   end_merge(taken);
 }
@@ -218,15 +220,23 @@ void WorkTable::swap_slots(std::size_t index_a, std::size_t index_b) {
   slots_[index_a].text.swap(slots_[index_b].text);
   std::swap(values_[index_a], values_[index_b]);
   std::swap(keys_[index_a], keys_[index_b]);
+  std::swap(entered_[index_a], entered_[index_b]);
 }
 
-void merge_call(Console& console, WorkTable& table, const Call& call, float mnp_factor) {
+std::size_t WorkTable::entered_count() const {
+  return static_cast<std::size_t>(
+      std::count(entered_.begin(), entered_.begin() + kClassSlots, true));
+}
+
+std::size_t merge_call(Console& console, WorkTable& table, const Call& call, float mnp_factor) {
   table.merge_downloads(call, mnp_factor);
+  const std::size_t entered = table.entered_count();
   console.set_foreground(palette::kDarkGrey);
   for (std::size_t i = 0; i < call.downloads.size(); ++i) {
     write_download_list_line(console, i + 1, call.downloads[i]);
   }
   console.set_foreground(palette::kLightGrey);
+  return entered;
 }
 
 }  // namespace fm

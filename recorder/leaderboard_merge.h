@@ -44,7 +44,8 @@ class WorkTable {
   ClassEntries class_entries() &&;
 
  private:
-  friend void merge_call(Console& console, WorkTable& table, const Call& call, float mnp_factor);
+  friend std::size_t merge_call(Console& console, WorkTable& table, const Call& call,
+                                float mnp_factor);
 
   // A slot's key (entry columns 6 to 18) copied out of its text into a fixed block
   // filled with zeros, so that comparing two keys takes a few word compares.
@@ -89,6 +90,10 @@ class WorkTable {
   std::array<SlotKey, kSlots> keys_{};
   // No slot's value below the next slot's: a sort pass would move nothing.
   bool in_order_ = false;
+  // Which slots hold an entry that a download of the call being merged put there.
+  std::array<bool, kSlots> entered_{};
+  // How many of slots 1 to 10 hold such an entry.
+  std::size_t entered_count() const;
   // Where the next download's entry is built.
   Entry incoming_;
 };
@@ -96,7 +101,8 @@ class WorkTable {
 // Merges every download of the call, newest first, into the class, and prints each
 // download's list line again in dark grey over the list; colour 7 at the end. The
 // table is done with before anything is printed, so the printing may end the hold
-// of the leaderboard that the table belongs to.
-void merge_call(Console& console, WorkTable& table, const Call& call, float mnp_factor);
+// of the leaderboard that the table belongs to. Returns how many of the class's ten
+// entries are the call's own when it is done: its downloads that entered.
+std::size_t merge_call(Console& console, WorkTable& table, const Call& call, float mnp_factor);
 
 }  // namespace fm

@@ -349,7 +349,7 @@ TEST(MergeCall, LocalCallNeverChangesTheClass) {
   Console console;
   const ClassEntries before = class_of({entry("100", "Zmodem"), entry("90", "Kermit")});
   WorkTable table(before);
-  merge_call(console, table, call_with_downloads("0", 0, 3), 1.31f);
+  EXPECT_EQ(merge_call(console, table, call_with_downloads("0", 0, 3), 1.31f), 0U);
   EXPECT_EQ(table.class_entries(), before);
   EXPECT_EQ(console.screen().row_text(3), " 3)[DL] FILE3.ZIP (96540 bytes) via Zmodem (CPS = 203)");
 }
@@ -363,6 +363,39 @@ TEST(MergeCall, NoDownloadsPrintsNothingAndKeepsTheClass) {
   EXPECT_EQ(console.screen().row(), 1);
   EXPECT_EQ(console.screen().row_text(1), "");
   EXPECT_EQ(console.screen().colour(), (Colour{palette::kLightGrey, palette::kBlack}));
+}
+
+// How many of the call's downloads the class holds when its merge is done.
+TEST(MergeCall, CountsTheDownloadsThatEnteredTheClass) {
+  const std::string zmodem = "[DL] A.ZIP (1 bytes) via Zmodem (CPS = ";
+  const std::string kermit = "[DL] B.ZIP (1 bytes) via Kermit (CPS = ";
+  const std::vector<Entry> full(kClassSlots, entry("500", "Other"));
+  const struct {
+    const char* what;
+    ClassEntries before;
+    std::vector<std::string> downloads;
+    std::size_t entered;
+  } cases[] = {
+      {"two keys into an empty class", class_of({}), {zmodem + "100)", kermit + "90)"}, 2},
+      {"one key twice", class_of({}), {zmodem + "100)", zmodem + "120)"}, 1},
+      {"a better rate for a key already there",
+       class_of({entry("80", "Zmodem")}),
+       {zmodem + "100)"},
+       1},
+      {"a lower rate for a key already there",
+       class_of({entry("180", "Zmodem")}),
+       {zmodem + "100)"},
+       0},
+      {"below all of a full class", class_of(full), {zmodem + "100)"}, 0},
+      {"no downloads", class_of({}), {}, 0},
+  };
+  for (const auto& c : cases) {
+    WorkTable table(c.before);
+    Console console;
+    EXPECT_EQ(merge_call(console, table, call_by("Some Caller", 'Y', c.downloads), kDefaultFactor),
+              c.entered)
+        << c.what;
+  }
 }
 
 }  // namespace

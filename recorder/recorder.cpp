@@ -54,12 +54,14 @@ class Recorder {
   Recorder& operator=(const Recorder&) = delete;
 
   Status run();
+  const RecordedCalls& recorded() const { return recorded_; }
 
  private:
   Status after_call(ReverseLineReader& log);
   Status whole_log(ReverseLineReader& log);
   // Reports a caller's block and merges it; a block that is no caller's is passed over.
   Status merge_block(CallBlock& block);
+  void note_recorded(std::size_t entered);
   void end_hold_before_output();
   Status output_status() const;
 
@@ -72,6 +74,7 @@ class Recorder {
   // Why the hold could not be ended before the console wrote: the run's error,
   // taken up by the step that was writing.
   std::optional<SysError> output_failure_;
+  RecordedCalls recorded_;
 };
 
 Status Recorder::run() {
@@ -114,9 +117,19 @@ Status Recorder::merge_block(CallBlock& block) {
   print_call_report(console_, call_, context_.mode);
   TRY(output_status());
   WorkTable* table = TRY(leaderboard_.table_to_merge(SpeedClass::for_speed_text(call_.speed_text)));
-  merge_call(console_, *table, call_, mnp_factor_);
+  const std::size_t entered = merge_call(console_, *table, call_, mnp_factor_);
+  note_recorded(entered);
   release_if_large(call_.downloads);
   return output_status();
+}
+
+// The walk goes newest first, so the first call taken is the newest.
+void Recorder::note_recorded(std::size_t entered) {
+  if (recorded_.calls++ == 0) {
+    recorded_.newest_caller = call_.caller_name;
+  }
+  recorded_.downloads += call_.downloads.size();
+  recorded_.entered += entered;
 }
 
 void Recorder::end_hold_before_output() {
@@ -152,20 +165,19 @@ Step<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
   return RecorderSetup{std::move(*context), options.mnp_factor};
 }
 
-// Up to the closing banner, or a stop.
-StepStatus record(Console& console, const RecorderInput& input,
-                  std::chrono::steady_clock::duration hold_limit) {
+}  // namespace
+
+Step<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
+                                 std::chrono::steady_clock::duration hold_limit) {
   RecorderSetup setup = TRY(prepare(console, input));
   Recorder recorder(console, std::move(setup.context), setup.mnp_factor, hold_limit);
   TRY(recorder.run());
-  return Done{};
+  return recorder.recorded();
 }
-
-}  // namespace
 
 Status run_recorder(Console& console, const RecorderInput& input,
                     std::chrono::steady_clock::duration hold_limit) {
-  StepStatus recorded = record(console, input, hold_limit);
+  Step<RecordedCalls> recorded = record_calls(console, input, hold_limit);
   if (const SysError* error = recorded.error()) {
     return *error;
   }
