@@ -6,7 +6,7 @@
 
 #include "call.h"
 #include "call_block.h"
-#include "leaderboard_update.h"
+#include "leaderboard_merge.h"
 #include "sample_call.h"
 
 namespace {
@@ -40,9 +40,9 @@ void BM_MergeCall(benchmark::State& state) {
   const fm::ClassEntries start = full_class();
   fm::Console console;
   for (auto _ : state) {
-    fm::ClassEntries entries = start;
-    fm::merge_call(console, entries, call, kMnpFactor);
-    benchmark::DoNotOptimize(entries);
+    fm::WorkTable table(start);
+    fm::merge_call(console, table, call, kMnpFactor);
+    benchmark::DoNotOptimize(table);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

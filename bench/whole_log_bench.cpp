@@ -10,7 +10,7 @@
 
 #include "console.h"
 #include "generated_log.h"
-#include "recorder_driver.h"
+#include "recorder.h"
 
 namespace {
 

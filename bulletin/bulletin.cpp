@@ -32,7 +32,9 @@ Step<AllEntries> load_leaderboard(const std::string& home) {
   return entries;
 }
 
-StepStatus make_bulletin(Console& console, const BulletinEnvironment& environment) {
+}  // namespace
+
+Step<std::string> make_bulletin(Console& console, const BulletinEnvironment& environment) {
   const std::optional<RunContext> context =
       resolve_bulletin_context(environment.wcnodeid, environment.homepath);
   show_bulletin_opening_banner(console);
@@ -43,17 +45,15 @@ StepStatus make_bulletin(Console& console, const BulletinEnvironment& environmen
       TRY(configured_options(context->home, bulletin_config_missing_stop(context->home)));
   const AllEntries entries = TRY(load_leaderboard(context->home));
   TRY(write_bulletin(entries, options, console));
-  return Done{};
+  return options.display_file;
 }
-
-}  // namespace
 
 BulletinEnvironment bulletin_environment() {
   return BulletinEnvironment{environment_value("WCNODEID"), environment_value("HOMEPATH")};
 }
 
 Status run_bulletin_maker(Console& console, const BulletinEnvironment& environment) {
-  StepStatus made = make_bulletin(console, environment);
+  Step<std::string> made = make_bulletin(console, environment);
   if (const Stop* stop = made.stop()) {
     show_stop(console, *stop);
   } else if (const SysError* error = made.error()) {

@@ -2,14 +2,20 @@
 // shows the same listing on the console.
 
 #include "bulletin.h"
+#include "bulletin_usage.h"
 #include "console_output.h"
 #include "failure_report.h"
 #include "process_setup.h"
+#include "program_options.h"
 #include "terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
   if (const fm::Status prepared = fm::prepare_process(); !prepared) {
     return fm::report_failure("TopBoard", prepared.error());
+  }
+  if (const auto answer = fm::answer_option(argc, argv, fm::kBulletinDescription)) {
+    const fm::Status written = fm::write_standard_output(answer->text);
+    return written ? answer->exit_status : fm::report_failure("TopBoard", written.error());
   }
   fm::StandardOutput standard_output;
   fm::Console console(fm::make_standard_output(standard_output));

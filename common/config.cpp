@@ -17,31 +17,8 @@ constexpr char kLineFeed = 10;
 constexpr char kDropped = 0;
 constexpr char kEndOfFile = 26;
 
-constexpr std::string_view kMnpExtraKey = "MNPEXTRA";
-constexpr std::string_view kShowTopKey = "SHOWTOP";
-constexpr std::string_view kOutputKey = "OUTPUT";
-constexpr std::string_view kShowBaudKey = "SHOWBAUD";
-
 constexpr float kMnpBase = 1.01f;
 constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
-
-// A configuration line: blanks trimmed at both ends; upper-cased for the key tests,
-// as written for values whose case matters (a file name on a case-sensitive system).
-struct PreparedLine {
-  std::string as_written;
-  std::string upper;
-
-  explicit PreparedLine(std::string_view line)
-      : as_written(trim_left(trim_right(line))), upper(upper_case(as_written)) {}
-
-  bool carries(std::string_view key) const { return left_part(upper, key.size()) == key; }
-  // The one character after the key is a separator of any kind and is skipped unread.
-  static std::size_t value_column(std::string_view key) { return key.size() + 2; }
-  std::string value(std::string_view key) const { return middle_part(upper, value_column(key)); }
-  std::string value_as_written(std::string_view key) const {
-    return middle_part(as_written, value_column(key));
-  }
-};
 
 // Reads the file chunk by chunk, never whole, applying each line as it completes.
 class ConfigReader {
@@ -136,29 +113,53 @@ void ConfigLineSplitter::end_line(std::vector<std::string>& lines) {
   after_bare_lf_ = false;
 }
 
-ClassSelection parse_speed_list(std::string_view value) {
-  ClassSelection selection = ClassSelection::none();
+ConfigLine::ConfigLine(std::string_view line)
+    : as_written_(trim_left(trim_right(line))), upper_(upper_case(as_written_)) {}
+
+bool ConfigLine::carries(std::string_view key) const {
+  return left_part(upper_, key.size()) == key;
+}
+
+std::string ConfigLine::value(std::string_view key) const {
+  return middle_part(upper_, value_column(key));
+}
+
+std::string ConfigLine::value_as_written(std::string_view key) const {
+  return middle_part(as_written_, value_column(key));
+}
+
+std::vector<SpeedListItem> speed_list_items(std::string_view value) {
+  std::vector<SpeedListItem> items;
   std::string_view rest = value;
   while (true) {
     const double speed_number = leading_value(rest);
     if (!(speed_number > 0)) {
+      items.push_back(SpeedListItem{rest, speed_number, std::nullopt});
       break;
     }
-    if (std::optional<SpeedClass> named = SpeedClass::named_by(speed_number)) {
-      selection.select(*named);
-    }
+    items.push_back(SpeedListItem{rest, speed_number, SpeedClass::named_by(speed_number)});
     const std::size_t comma = rest.find(',');
     if (comma == std::string_view::npos) {
       break;
     }
     rest.remove_prefix(comma + 1);
   }
+  return items;
+}
+
+ClassSelection parse_speed_list(std::string_view value) {
+  ClassSelection selection = ClassSelection::none();
+  for (const SpeedListItem& item : speed_list_items(value)) {
+    if (item.named) {
+      selection.select(*item.named);
+    }
+  }
   return selection;
 }
 
 // Each key is tested on its own, so one line could in principle set several options.
 void OptionsBuilder::apply(std::string_view line) {
-  const PreparedLine prepared(line);
+  const ConfigLine prepared(line);
   if (prepared.carries(kMnpExtraKey)) {
     mnp_extra_part_ = to_stored(leading_value(prepared.value(kMnpExtraKey)) / 100);
   }

@@ -2,6 +2,8 @@
 
 // FASTMOVE.CFG: one option per line, chosen by a key at the line's start.
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +46,49 @@ class ConfigLineSplitter {
   bool has_content_ = false;
 };
 
-// The class selection of a SHOWBAUD value: a "," separated list of speed numbers,
-// ended by the first item without a positive number.
+// The keys, in the order each line is tested against them.
+inline constexpr std::string_view kMnpExtraKey = "MNPEXTRA";
+inline constexpr std::string_view kShowTopKey = "SHOWTOP";
+inline constexpr std::string_view kOutputKey = "OUTPUT";
+inline constexpr std::string_view kShowBaudKey = "SHOWBAUD";
+inline constexpr std::array<std::string_view, 4> kConfigKeys{kMnpExtraKey, kShowTopKey, kOutputKey,
+                                                             kShowBaudKey};
+
+// A configuration line: blanks trimmed at both ends; upper-cased for the key tests,
+// as written for values whose case matters (a file name on a case-sensitive system).
+class ConfigLine {
+ public:
+  explicit ConfigLine(std::string_view line);
+
+  // Whether the line begins with the key, whatever follows it.
+  bool carries(std::string_view key) const;
+  // The one character after the key is a separator of any kind and is skipped
+  // unread: the value starts at the key's length + 2.
+  static std::size_t value_column(std::string_view key) { return key.size() + 2; }
+  std::string value(std::string_view key) const;
+  std::string value_as_written(std::string_view key) const;
+  const std::string& upper() const { return upper_; }
+  const std::string& as_written() const { return as_written_; }
+
+ private:
+  std::string as_written_;
+  std::string upper_;
+};
+
+// One item of a SHOWBAUD list: the rest of the list from the item on, its leading
+// value and the class that value names, if any.
+struct SpeedListItem {
+  std::string_view rest;
+  double speed_number = 0;
+  std::optional<SpeedClass> named;
+};
+
+// The items of a SHOWBAUD value, "," separated, as far as they are read: the list
+// ends after its last item or at the first item without a positive number, which
+// is the last one given.
+std::vector<SpeedListItem> speed_list_items(std::string_view value);
+
+// The class selection of a SHOWBAUD value: the classes its items name.
 ClassSelection parse_speed_list(std::string_view value);
 
 // Takes configuration lines one at a time, so that a file of any size is read in

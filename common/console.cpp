@@ -73,6 +73,12 @@ void Console::flush() {
   }
 }
 
+void Console::before_device_write(ConsoleOutput::DeviceWriteHook hook) {
+  if (output_) {
+    output_->before_device_write(std::move(hook));
+  }
+}
+
 void Console::finish() {
   if (finished_) {
     return;

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "screen.h"
 
@@ -20,6 +22,19 @@ class ConsoleOutput : public ScreenListener {
   virtual void flush() = 0;
   // Writes what only the end of the run makes final (plain mode's last rows).
   virtual void finish(const Screen& screen) = 0;
+
+  // Runs each time before buffered bytes are written to the device, where the
+  // program may have to wait for whoever reads them; empty for nothing.
+  using DeviceWriteHook = std::function<void()>;
+  void before_device_write(DeviceWriteHook hook) { *device_write_hook_ = std::move(hook); }
+  // Where the sink that writes to the device finds the hook: the sink is made
+  // before its output, so the output is handed the place afterwards.
+  void share_device_write_hook(std::shared_ptr<DeviceWriteHook> place) {
+    device_write_hook_ = std::move(place);
+  }
+
+ private:
+  std::shared_ptr<DeviceWriteHook> device_write_hook_ = std::make_shared<DeviceWriteHook>();
 };
 
 class Console {
@@ -47,6 +62,8 @@ class Console {
   int column() const { return screen_.column(); }
 
   void flush();
+  // What runs before the output writes to its device (see ConsoleOutput).
+  void before_device_write(ConsoleOutput::DeviceWriteHook hook);
   // Writes what remains on the screen and flushes; call once before exit. Later
   // calls do nothing; the destructor finishes a console left unfinished.
   void finish();

@@ -27,14 +27,24 @@ std::unique_ptr<ConsoleOutput> make_standard_output(StandardOutput& device) {
                            .term = environment("TERM"),
                            .force_color = environment("FORCE_COLOR")};
   bool raw_cp437 = locale_is_cp437();
-  ByteSink sink = [&device](std::string_view bytes) { device.write(bytes); };
+  auto hook = std::make_shared<ConsoleOutput::DeviceWriteHook>();
+  ByteSink sink = [hook, &device](std::string_view bytes) {
+    if (*hook) {
+      (*hook)();
+    }
+    device.write(bytes);
+  };
+  std::unique_ptr<ConsoleOutput> chosen;
   if (!uses_terminal_mode(output)) {
-    return make_plain_output(raw_cp437, std::move(sink));
+    chosen = make_plain_output(raw_cp437, std::move(sink));
+  } else {
+    TerminalSettings settings;
+    settings.colour = environment("NO_COLOR").empty();
+    settings.raw_cp437 = raw_cp437;
+    chosen = make_terminal_output(settings, std::move(sink));
   }
-  TerminalSettings settings;
-  settings.colour = environment("NO_COLOR").empty();
-  settings.raw_cp437 = raw_cp437;
-  return make_terminal_output(settings, std::move(sink));
+  chosen->share_device_write_hook(std::move(hook));
+  return chosen;
 }
 
 OutputBuffer::OutputBuffer(ByteSink sink) : sink_(std::move(sink)) {}

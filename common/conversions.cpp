@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
-#include <optional>
 #include <string>
+#include <system_error>
 
 #include "text_ops.h"
 
@@ -152,83 +149,25 @@ int read_exponent(Cursor& cursor) {
   return negative ? -magnitude : magnitude;
 }
 
-// Up to 15 digits and a power of ten up to 22 are both exact doubles, so one
-// multiplication or division rounds exactly as strtod does (Clinger's fast path).
-constexpr std::size_t kExactDigits = 15;
-constexpr std::int64_t kExactPowers = 22;
-constexpr std::array<double, kExactPowers + 1> kPowersOfTen = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-std::optional<double> exact_magnitude(const Mantissa& m, std::int64_t power) {
-  if (m.digits.size() > kExactDigits || power < -kExactPowers || power > kExactPowers) {
-    return std::nullopt;
-  }
-  std::int64_t whole = 0;
-  for (char digit : m.digits) {
-    whole = whole * 10 + (digit - '0');
-  }
-  const double scale = kPowersOfTen[static_cast<std::size_t>(power < 0 ? -power : power)];
-  return power < 0 ? static_cast<double>(whole) / scale : static_cast<double>(whole) * scale;
-}
-
-// strtod rounds the normalised digit string correctly. Underflow gives 0; overflow
-// gives the largest double, which stays finite in the arithmetic that follows.
+// The library reads the normalised digit string, correctly rounded. Underflow gives
+// 0; overflow gives the largest double, which stays finite in the arithmetic that
+// follows. The place of the leading digit tells which of the two a value out of
+// range is.
 double decimal_magnitude(const Mantissa& m, int exponent) {
   if (m.digits.empty()) {
     return 0.0;
   }
-  if (std::optional<double> exact = exact_magnitude(m, m.power + exponent)) {
-    return *exact;
-  }
-  const std::string text = m.digits + 'e' + std::to_string(m.power + exponent);
-  const double magnitude = std::strtod(text.c_str(), nullptr);
-  if (magnitude > DBL_MAX) {
-    return DBL_MAX;
+  const std::int64_t power = m.power + exponent;
+  std::array<char, kMaxSignificantDigits + 24> text{};
+  char* const digits_end = std::copy(m.digits.begin(), m.digits.end(), text.data());
+  *digits_end = 'e';
+  const char* const end = std::to_chars(digits_end + 1, text.data() + text.size(), power).ptr;
+  double magnitude = 0.0;
+  if (std::from_chars(text.data(), end, magnitude).ec == std::errc::result_out_of_range) {
+    const auto lead_power = power + static_cast<std::int64_t>(m.digits.size()) - 1;
+    return lead_power > 0 ? DBL_MAX : 0.0;
   }
   return magnitude < DBL_MIN ? 0.0 : magnitude;
-}
-
-bool is_leading_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n';
-}
-
-bool is_inner_space(char c) {
-  return is_leading_space(c) || c == '\r';
-}
-
-bool continues_whole_number(char c) {
-  return is_decimal_digit(c) || c == '.' || c == 'E' || c == 'e' || c == 'D' || c == 'd';
-}
-
-// The common case read directly: blanks, then up to 15 digits that nothing after
-// them continues (no further digit, point or exponent letter, blanks skipped). Any
-// other text, an "&" form or a sign among them, is left to the general reading.
-std::optional<double> plain_whole_number(std::string_view text) {
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  while (at != end && is_leading_space(*at)) {
-    ++at;
-  }
-  if (at == end || *at == '\0') {
-    return 0.0;  // NUL continues nothing, as the end of the text does
-  }
-  const char* const digits_end = at + std::min(end - at, static_cast<std::ptrdiff_t>(kExactDigits));
-  const char* const first_digit = at;
-  std::int64_t whole = 0;
-  for (; at != digits_end && is_decimal_digit(*at); ++at) {
-    whole = whole * 10 + (*at - '0');
-  }
-  if (at == first_digit) {
-    return std::nullopt;
-  }
-  while (at != end && is_inner_space(*at)) {
-    ++at;
-  }
-  if (at != end && continues_whole_number(*at)) {
-    return std::nullopt;
-  }
-  return static_cast<double>(whole);
 }
 
 // A "%", "&", "!" or "#" after the number simply ends it, whatever the number was.
@@ -247,7 +186,8 @@ double decimal_value(Cursor& cursor) {
 // ---- Number to text -------------------------------------------------------------
 
 constexpr std::size_t kShownDigits = 7;
-// Enough digits for the exact expansion of every float, the smallest denormal included.
+// Enough digits for the exact expansion of every float, the smallest denormal included:
+// the digits the library writes beyond it are all zeros.
 constexpr int kExactFloatPrecision = 120;
 constexpr std::size_t kMaxPictureExcess = 4;
 
@@ -257,48 +197,30 @@ struct Scientific {
   int lead_power = 0;
 };
 
-// A whole value is exactly its integer digits; only fractions need the long expansion.
-constexpr double kTwoToThe64 = 18446744073709551616.0;
-
-std::optional<Scientific> whole_number_scientific(double magnitude) {
-  if (!(magnitude < kTwoToThe64) || magnitude != std::floor(magnitude)) {
-    return std::nullopt;
-  }
-  std::array<char, 24> buffer{};
-  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                 static_cast<std::uint64_t>(magnitude))
-                       .ptr;
-  Scientific s;
-  s.digits.assign(buffer.data(), end);
-  s.lead_power = static_cast<int>(s.digits.size()) - 1;
-  return s;
-}
-
-// glibc prints the exact decimal expansion when asked for enough digits.
+// The exact decimal expansion of a float's value, from the library's scientific form
+// 'd.ddd...e+XX'.
 Scientific exact_scientific(double magnitude) {
-  if (std::optional<Scientific> whole = whole_number_scientific(magnitude)) {
-    return *whole;
-  }
   std::array<char, kExactFloatPrecision + 16> buffer{};
-  static_cast<void>(
-      std::snprintf(buffer.data(), buffer.size(), "%.*e", kExactFloatPrecision, magnitude));
-  const std::string_view text(buffer.data());
+  const char* const end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                        std::chars_format::scientific, kExactFloatPrecision)
+                              .ptr;
+  const std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
   const std::size_t e_at = text.find('e');
   Scientific s;
   s.digits.assign(1, text[0]).append(text.substr(2, e_at - 2));
-  s.lead_power = std::atoi(text.data() + e_at + 1);
+  // The library reads a "-" but no "+" before a whole number.
+  const char* const power = text.data() + e_at + 1;
+  std::from_chars(*power == '+' ? power + 1 : power, end, s.lead_power);
   return s;
 }
 
 // The digits of a whole double, all of them (the largest double has 309).
 Scientific whole_scientific(double whole) {
-  if (std::optional<Scientific> s = whole_number_scientific(whole)) {
-    return *s;
-  }
   std::array<char, DBL_MAX_10_EXP + 8> buffer{};
-  static_cast<void>(std::snprintf(buffer.data(), buffer.size(), "%.0f", whole));
+  const std::to_chars_result written = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                                     whole, std::chars_format::fixed, 0);
   Scientific s;
-  s.digits = buffer.data();
+  s.digits.assign(buffer.data(), written.ptr);
   s.lead_power = static_cast<int>(s.digits.size()) - 1;
   return s;
 }
@@ -381,17 +303,20 @@ std::string picture_field(double v, std::size_t k) {
 constexpr double kCountMin = -32768.0;
 constexpr double kCountMax = 32767.0;
 
-double nearest_half_even(double x) {
-  const double below = std::floor(x);
-  const double fraction = x - below;  // exact for every double
-  if (fraction != 0.5) {
-    return fraction < 0.5 ? below : below + 1.0;
+}  // namespace
+
+double leading_value(std::string_view text) {
+  Cursor cursor(text);
+  cursor.skip_leading_space();
+  if (cursor.peek() == '&') {
+    return ampersand_value(cursor);
   }
-  return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
+  return decimal_value(cursor);
 }
 
-// The general path, for every number that short_number_text does not take.
-std::string long_number_text(float x) {
+// An infinity is written as the largest float and NaN as 0, so that what the
+// system writes always reads back as a finite number.
+std::string number_text(float x) {
   if (std::isnan(x)) {
     return " 0";
   }
@@ -401,93 +326,6 @@ std::string long_number_text(float x) {
   const char sign = x < 0 ? '-' : ' ';
   const Scientific exact = exact_scientific(std::fabs(static_cast<double>(x)));
   return sign + digits_text(rounded_half_up(exact, kShownDigits));
-}
-
-// Digits of a number below 10,000,000 counted by comparisons, so no branch depends
-// on the count.
-std::size_t decimal_digit_count(std::uint32_t magnitude) {
-  const auto from = [magnitude](std::uint32_t power) -> std::size_t {
-    return magnitude >= power ? 1 : 0;
-  };
-  return 1 + from(10) + from(100) + from(1000) + from(10000) + from(100000) + from(1000000);
-}
-
-// The seven digit characters of a number below 10,000,000, leading zeros included,
-// packed with the highest place in the lowest byte. Two groups of places are worked
-// out side by side.
-std::uint64_t seven_digit_characters(std::uint32_t magnitude) {
-  const std::uint32_t high = magnitude / 10000;
-  const std::uint32_t low = magnitude % 10000;
-  const auto at = [](std::uint32_t digit, int place) {
-    return static_cast<std::uint64_t>('0' + digit) << (8 * place);
-  };
-  return at(high / 100, 0) | at(high / 10 % 10, 1) | at(high % 10, 2) | at(low / 1000, 3) |
-         at(low / 100 % 10, 4) | at(low / 10 % 10, 5) | at(low % 10, 6);
-}
-
-// Kept out of line, so that the common case pays for no more than it uses.
-[[gnu::noinline]] double general_leading_value(std::string_view text) {
-  Cursor cursor(text);
-  cursor.skip_leading_space();
-  if (cursor.peek() == '&') {
-    return ampersand_value(cursor);
-  }
-  return decimal_value(cursor);
-}
-
-}  // namespace
-
-double leading_value(std::string_view text) {
-  if (const std::optional<double> whole = plain_whole_number(text)) {
-    return *whole;
-  }
-  return general_leading_value(text);
-}
-
-// A whole number of at most seven digits is shown as its digits, which is what the
-// general path gives it too; speeds and counts take this road.
-bool short_number_text(float x, ShortNumberText& text) {
-  constexpr float kEightDigits = 1e7F;
-  // NaN fails the range test; in range, the cast is exact for a whole value.
-  if (!(x > -kEightDigits && x < kEightDigits)) {
-    return false;
-  }
-  const auto whole = static_cast<std::int32_t>(x);
-  if (static_cast<float>(whole) != x) {
-    return false;
-  }
-  const auto magnitude = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
-  const std::size_t size = 1 + decimal_digit_count(magnitude);
-  const std::uint64_t digits = seven_digit_characters(magnitude) >> (8 * (8 - size));
-  const std::uint64_t characters = (digits << 8) | static_cast<unsigned char>(x < 0 ? '-' : ' ');
-  // In one store where memory is in that byte order; text is written in place, so
-  // reading it back never waits for a copy.
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(text.chars.data(), &characters, sizeof characters);
-  } else {
-    for (std::size_t at = 0; at < text.chars.size(); ++at) {
-      text.chars[at] = static_cast<char>(characters >> (8 * at));
-    }
-  }
-  text.size = size;
-  return true;
-}
-
-// An infinity is written as the largest float and NaN as 0, so that what the
-// system writes always reads back as a finite number.
-std::string number_text(float x) {
-  if (ShortNumberText whole; short_number_text(x, whole)) {
-    return std::string(whole.view());
-  }
-  return long_number_text(x);
-}
-
-void assign_number_text(float x, std::string& text) {
-  if (ShortNumberText whole; short_number_text(x, whole)) {
-    text.assign(whole.view());
-  } else {
-    text = long_number_text(x);
-  }
 }
 
 std::string printed_number(float x) {
@@ -518,11 +356,13 @@ std::int32_t floor_whole(double x) {
   return static_cast<std::int32_t>(below);
 }
 
+// The programs never change the rounding mode, so the library's nearest whole number
+// takes halves to the even one.
 std::int32_t count_round(double x) {
   if (std::isnan(x)) {
     return 0;
   }
-  return static_cast<std::int32_t>(nearest_half_even(std::clamp(x, kCountMin, kCountMax)));
+  return static_cast<std::int32_t>(std::nearbyint(std::clamp(x, kCountMin, kCountMax)));
 }
 
 }  // namespace fm

@@ -4,8 +4,6 @@
 // values are kept as 32-bit floats, arithmetic runs in double, and each stored
 // result is rounded to the nearest float (ties to even).
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,19 +26,6 @@ inline float to_stored(double x) {
 // rounded half up on the exact value of the float: ' 2400', ' .5', ' 1E+07'.
 // An infinity is written as the largest float of its sign, NaN as ' 0'.
 std::string number_text(float x);
-
-// number_text of a whole number of at most seven digits (the speeds and counts the
-// reports show), written into text without allocating; false, and text left as it
-// was, for any other number.
-struct ShortNumberText {
-  std::array<char, 8> chars{};
-  std::size_t size = 0;
-  std::string_view view() const { return std::string_view(chars.data(), size); }
-};
-bool short_number_text(float x, ShortNumberText& text);
-
-// number_text written over text, whose storage is reused.
-void assign_number_text(float x, std::string& text);
 
 // number_text followed by one blank: ' 2400 '.
 std::string printed_number(float x);

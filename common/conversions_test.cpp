@@ -105,9 +105,9 @@ TEST(LeadingValueTest, RoundsCorrectlyToDouble) {
   EXPECT_EQ(leading_value("1.7976931348623157E308"), DBL_MAX);
 }
 
-// Short whole numbers and products with small powers of ten are read without strtod;
-// these stand at the edges of that shortcut.
-TEST(LeadingValueTest, ReadsTheShortcutCasesLikeAnyOther) {
+// Whole numbers with what may follow them, digit runs around the sixteen digits a
+// double holds exactly, and powers of ten around the largest exact one.
+TEST(LeadingValueTest, ReadsLongWholeNumbersAndLargePowersExactly) {
   const LeadingCase cases[] = {
       {"2126 YZmodem      Mary Van der berg", 2126},
       {"123456789012345", 123456789012345.0},
@@ -251,33 +251,6 @@ TEST(NumberTextTest, WritesNonFiniteValuesAsNumbers) {
   EXPECT_EQ(number_text(inf), " 3.402823E+38");
   EXPECT_EQ(number_text(-inf), "-3.402823E+38");
   EXPECT_EQ(number_text(std::numeric_limits<float>::quiet_NaN()), " 0");
-}
-
-TEST(NumberTextTest, InPlaceFormsAgreeWithNumberText) {
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float inf = std::numeric_limits<float>::infinity();
-  const struct {
-    float value;
-    bool short_form;
-  } cases[] = {
-      {0.0f, true},        {-0.0f, true}, {7.0f, true},      {-3.0f, true},      {9999999.0f, true},
-      {-9999999.0f, true}, {1e7f, false}, {0.5f, false},     {12345.67f, false}, {inf, false},
-      {-inf, false},       {nan, false},  {-FLT_MAX, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    ShortNumberText short_text;
-    short_text.size = 3;
-    ASSERT_EQ(short_number_text(c.value, short_text), c.short_form);
-    if (c.short_form) {
-      EXPECT_EQ(short_text.view(), number_text(c.value));
-    } else {
-      EXPECT_EQ(short_text.size, 3U);
-    }
-    std::string reused = "an older and longer text";
-    assign_number_text(c.value, reused);
-    EXPECT_EQ(reused, number_text(c.value));
-  }
 }
 
 TEST(PrintedNumberTest, AddsOneBlank) {

@@ -42,6 +42,9 @@ class File {
 
   const std::string& path() const { return path_; }
   bool is_open() const { return descriptor_.is_open(); }
+  // Tells the system that [offset, offset + length) will be read soon, so that it
+  // can fetch it from the disk meanwhile. Only advice: a failure changes nothing.
+  void advise_will_read(std::uint64_t offset, std::uint64_t length) const;
 
  private:
   // The replacement creates its temporary file itself, to give it the old file's rights.

@@ -139,4 +139,9 @@ Status remove_file_if_present(const std::string& path) {
   return ok_status();
 }
 
+void File::advise_will_read(std::uint64_t offset, std::uint64_t length) const {
+  static_cast<void>(::posix_fadvise(descriptor_.get(), static_cast<off_t>(offset),
+                                    static_cast<off_t>(length), POSIX_FADV_WILLNEED));
+}
+
 }  // namespace fm

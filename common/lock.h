@@ -3,6 +3,7 @@
 // The advisory lock that keeps recorders on different nodes, and the bulletin
 // maker, from seeing each other's half-done work on the leaderboard file.
 
+#include <optional>
 #include <string>
 
 #include "result.h"
@@ -20,6 +21,9 @@ class LockFile {
   // it is opened read-only or not at all: shared locking still works then, and
   // exclusive locking reports why it cannot be had.
   static Result<LockFile> open(const std::string& home);
+  // The lock file at path when it exists, never created: for looking at the lock
+  // without leaving a trace. Opened read-only where it may not be written.
+  static Result<std::optional<LockFile>> open_existing(const std::string& path);
 
   // Block until the lock is held. A shared lock without a lock file holds nothing:
   // no writer can have created the file either. A lock file deleted or replaced
@@ -33,6 +37,8 @@ class LockFile {
   void unlock();
 
   const std::string& path() const { return path_; }
+  // Whether an exclusive lock can be asked for: the file is open for writing.
+  bool writable() const { return descriptor_.is_open() && write_refusal_.empty(); }
 
  private:
   LockFile(UniqueDescriptor descriptor, std::string path, std::string write_refusal)

@@ -114,6 +114,25 @@ Status LockFile::reopen() {
   return ok_status();
 }
 
+Result<std::optional<LockFile>> LockFile::open_existing(const std::string& path) {
+  UniqueDescriptor handle(open_descriptor(path, O_RDWR));
+  if (handle.is_open()) {
+    return std::optional<LockFile>(LockFile(std::move(handle), path, ""));
+  }
+  if (errno == ENOENT) {
+    return std::optional<LockFile>();
+  }
+  if (!is_refusal(errno)) {
+    return last_error(path);
+  }
+  std::string refusal = std::strerror(errno);
+  UniqueDescriptor read_handle(open_descriptor(path, O_RDONLY));
+  if (!read_handle.is_open()) {
+    return last_error(path);
+  }
+  return std::optional<LockFile>(LockFile(std::move(read_handle), path, std::move(refusal)));
+}
+
 Result<bool> LockFile::set_lock(short type, bool wait) {
   int error = apply_lock(descriptor_.get(),
                          wait ? kDescriptionLocks.wait : kDescriptionLocks.try_once, type);

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <utility>
 
-#include "byte_search.h"
 #include "console_output.h"
 #include "cp437.h"
 
@@ -14,12 +13,7 @@ namespace fm {
 namespace {
 
 bool is_blank(const ScreenRow& row) {
-  return length_without_trailing_blanks(row.codes()) == 0;
-}
-
-// The codes up to the last one that shows something.
-std::string_view shown_codes(const ScreenRow& row) {
-  return row.codes().substr(0, length_without_trailing_blanks(row.codes()));
+  return row.shown_codes().empty();
 }
 
 // Rows worth writing at the end: all above the cursor, and any lower one that shows text.
@@ -70,7 +64,7 @@ class PlainOutput final : public ConsoleOutput {
 
  private:
   void write_row(const ScreenRow& row) {
-    const std::string_view codes = shown_codes(row);
+    const std::string_view codes = row.shown_codes();
     if (row.only_printable_ascii()) {
       buffer_.append(codes);
       buffer_.append('\n');

@@ -69,7 +69,7 @@ class [[nodiscard]] Step {
   Step(Stop stop) : state_(std::move(stop)) {}        // NOLINT(google-explicit-constructor)
   Step(SysError error) : state_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
   Step(Halt halt) {                                   // NOLINT(google-explicit-constructor)
-    std::visit([this](auto&& why) { state_ = std::move(why); }, std::move(halt));
+    std::visit([this](auto& why) { state_ = std::move(why); }, halt);
   }
 
   bool ok() const { return std::holds_alternative<T>(state_); }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "byte_search.h"
-
 namespace fm {
 
 namespace {
@@ -24,16 +22,18 @@ bool is_printable_ascii(unsigned char code) {
   return code >= kBlank && code < kDelete;
 }
 
-// The characters from the start of run that are shown rather than acted on, and
-// whether they are all printable ASCII.
-ControlCodeScan shown_part(std::string_view run) {
-  ControlCodeScan scan = scan_to_control_code(run);
-  std::size_t& length = scan.control_code;
-  while (length < run.size() && !acted_on(static_cast<unsigned char>(run[length]))) {
-    scan.printable_ascii_before = false;  // a control code that is shown
-    length += 1 + find_control_code(run.substr(length + 1));
-  }
-  return scan;
+// The characters from the start of a run that are shown rather than acted on.
+struct ShownPart {
+  std::size_t length = 0;
+  bool printable_ascii = true;
+};
+
+ShownPart shown_part(std::string_view run) {
+  const auto end = std::find_if(run.begin(), run.end(),
+                                [](char c) { return acted_on(static_cast<unsigned char>(c)); });
+  const bool printable = std::all_of(
+      run.begin(), end, [](char c) { return is_printable_ascii(static_cast<unsigned char>(c)); });
+  return ShownPart{static_cast<std::size_t>(end - run.begin()), printable};
 }
 
 }  // namespace
@@ -120,10 +120,7 @@ ScreenRow& Screen::row_to_change(int row) {
 }
 
 std::string Screen::row_text(int row) const {
-  const std::string_view codes = row_cells(row).codes();
-  const auto end =
-      std::find_if_not(codes.rbegin(), codes.rend(), [](char c) { return shows_blank(c); }).base();
-  return std::string(codes.begin(), end);
+  return std::string(row_cells(row).shown_codes());
 }
 
 void Screen::show(unsigned char code) {
@@ -144,14 +141,14 @@ std::size_t Screen::show_run(std::string_view text) {
   const int columns_left = kScreenColumns - column_ + 1;
   const auto room = static_cast<std::size_t>(columns_left);
   const std::string_view run = text.substr(0, room);
-  const ControlCodeScan shown = shown_part(run);
-  const std::size_t length = shown.control_code;
+  const ShownPart shown = shown_part(run);
+  const std::size_t length = shown.length;
   if (length == 0) {
     return 0;
   }
   const Colour colour = colour_;
   row_to_change(row_).put(static_cast<std::size_t>(column_ - 1), run.substr(0, length), colour,
-                          shown.printable_ascii_before);
+                          shown.printable_ascii);
   if (listener_) {
     listener_->text_written(run.substr(0, length), colour);
   }

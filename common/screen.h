@@ -49,6 +49,8 @@ class ScreenRow {
   // The cell in column index + 1.
   Cell operator[](std::size_t index) const;
   std::string_view codes() const { return std::string_view(codes_.data(), codes_.size()); }
+  // The codes up to the last one that shows something: trailing blanks and code 0 cut.
+  std::string_view shown_codes() const;
   // True when every code put since the row was blanked was printable ASCII (32-126),
   // so the row needs no translation to be shown.
   bool only_printable_ascii() const { return only_printable_ascii_; }

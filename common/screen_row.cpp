@@ -28,6 +28,13 @@ Cell ScreenRow::operator[](std::size_t index) const {
   return Cell{static_cast<unsigned char>(codes_[index]), unpacked(colours_[index])};
 }
 
+std::string_view ScreenRow::shown_codes() const {
+  const auto end = std::find_if_not(codes_.rbegin(), codes_.rend(), [](char c) {
+                     return shows_blank(c);
+                   }).base();
+  return std::string_view(codes_.data(), static_cast<std::size_t>(end - codes_.begin()));
+}
+
 void ScreenRow::put(std::size_t index, std::string_view codes, Colour colour,
                     bool printable_ascii) {
   std::copy(codes.begin(), codes.end(), codes_.begin() + static_cast<std::ptrdiff_t>(index));

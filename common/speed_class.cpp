@@ -58,6 +58,10 @@ std::optional<SpeedClass> SpeedClass::named_by(double speed_number) {
   return std::nullopt;
 }
 
+double SpeedClass::speed_number() const {
+  return kClassNames[static_cast<std::size_t>(number_ - 1)].speed_number;
+}
+
 ClassSelection ClassSelection::all() {
   ClassSelection selection;
   selection.flags_.fill(true);

@@ -20,6 +20,10 @@ class SpeedClass {
   constexpr int record_number(int slot) const { return kClassSlots * (number_ - 1) + slot; }
   friend constexpr bool operator==(SpeedClass, SpeedClass) = default;
 
+  // The speed number that names the class in SHOWBAUD: 16800 ... 1200, and 300 for
+  // the class of all other speeds.
+  double speed_number() const;
+
   // The class a recorder files a call under, chosen by its speed text alone.
   static SpeedClass for_speed_text(std::string_view speed_text);
   // The class a SHOWBAUD speed number names exactly, if any (300 names class 6).

@@ -44,8 +44,8 @@ bool locale_is_cp437() {
   return cp437;
 }
 
-void StandardOutput::write(std::string_view bytes) {
-  while (!failure_ && !bytes.empty()) {
+Status write_standard_output(std::string_view bytes) {
+  while (!bytes.empty()) {
     const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) {
       continue;
@@ -54,10 +54,19 @@ void StandardOutput::write(std::string_view bytes) {
       errno = EIO;  // no progress and no reason given: report it as an I/O failure
     }
     if (written <= 0) {
-      failure_ = SysError{"standard output", std::strerror(errno)};
-      return;
+      return SysError{"standard output", std::strerror(errno)};
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return ok_status();
+}
+
+void StandardOutput::write(std::string_view bytes) {
+  if (failure_) {
+    return;
+  }
+  if (Status written = write_standard_output(bytes); !written) {
+    failure_ = written.error();
   }
 }
 

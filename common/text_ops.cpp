@@ -1,7 +1,6 @@
 #include "text_ops.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace fm {
 
@@ -42,60 +41,13 @@ std::string middle_part(std::string_view s, std::size_t p, std::size_t n) {
   return std::string(s.substr(start, n));
 }
 
-namespace {
-
-// The needle character whose occurrences are tried: the last one that is not a
-// blank, as blanks are by far the commonest bytes of a log line.
-std::size_t anchor_index(std::string_view t) {
-  const std::size_t last_non_blank = t.find_last_not_of(kBlank);
-  return last_non_blank == std::string_view::npos ? t.size() - 1 : last_non_blank;
-}
-
-bool matches_at(const char* at, std::string_view t) {
-  for (const char c : t) {
-    if (*at++ != c) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The anchor character is found with the library's byte search and the whole
-// needle compared in place: the texts searched are short, and a call per candidate
-// would cost more. Anchors are tried from the left, so the first occurrence wins.
-// Kept out of line, so that a one-character search pays nothing for it.
-[[gnu::noinline]] std::size_t needle_position(std::string_view s, std::string_view t) {
-  const std::size_t anchor = anchor_index(t);
-  const char* const begin = s.data();
-  const char* const last_anchor = begin + (s.size() - t.size()) + anchor;
-  for (const char* at = begin + anchor; at <= last_anchor; ++at) {
-    const auto count = static_cast<std::size_t>(last_anchor - at) + 1;
-    at = static_cast<const char*>(std::memchr(at, t[anchor], count));
-    if (at == nullptr) {
-      return 0;
-    }
-    if (matches_at(at - anchor, t)) {
-      return static_cast<std::size_t>(at - anchor - begin) + 1;
-    }
-  }
-  return 0;
-}
-
-}  // namespace
-
+// A text that holds no character holds no pattern either, not even the empty one.
 std::size_t search_position(std::string_view s, std::string_view t) {
-  if (s.empty() || t.size() > s.size()) {
+  if (s.empty()) {
     return 0;
   }
-  if (t.empty()) {
-    return 1;
-  }
-  if (t.size() == 1) {
-    const void* const at = std::memchr(s.data(), t.front(), s.size());
-    return at == nullptr ? 0
-                         : static_cast<std::size_t>(static_cast<const char*>(at) - s.data()) + 1;
-  }
-  return needle_position(s, t);
+  const std::size_t at = s.find(t);
+  return at == std::string_view::npos ? 0 : at + 1;
 }
 
 std::string trim_left(std::string_view s) {

@@ -14,7 +14,7 @@
 #include "call_block.h"
 #include "console.h"
 #include "leaderboard_file.h"
-#include "leaderboard_update.h"
+#include "leaderboard_merge.h"
 #include "reverse_line_reader.h"
 #include "scratch_file.h"
 #include "speed_class.h"
@@ -62,7 +62,8 @@ void check_reverse_reading(const std::string& path, std::string_view log) {
   require(lines == lines_from_end(log));
 }
 
-void merge_block(fm::Console& console, fm::AllEntries& leaderboard, fm::CallBlock block) {
+void merge_block(fm::Console& console, std::vector<fm::WorkTable>& leaderboard,
+                 fm::CallBlock block) {
   require(block.downloads.size() <= fm::kMaxDownloads);
   std::optional<fm::Call> call = fm::parse_call(std::move(block));
   if (!call) {
@@ -70,8 +71,9 @@ void merge_block(fm::Console& console, fm::AllEntries& leaderboard, fm::CallBloc
   }
   fm::print_call_report(console, *call, fm::RecorderMode::kWholeLog);
   const fm::SpeedClass speed_class = fm::SpeedClass::for_speed_text(call->speed_text);
-  fm::ClassEntries& entries = leaderboard[static_cast<std::size_t>(speed_class.number() - 1)];
-  fm::merge_call(console, entries, *call, kDefaultMnpFactor);
+  fm::WorkTable& table = leaderboard[static_cast<std::size_t>(speed_class.number() - 1)];
+  fm::merge_call(console, table, *call, kDefaultMnpFactor);
+  const fm::ClassEntries entries = table.class_entries();
   for (const fm::Entry& entry : entries) {
     require(entry.text.size() == fm::kEntryLength);
   }
@@ -84,10 +86,9 @@ void check_whole_log_walk(const std::string& path) {
   fm::Result<fm::ReverseLineReader> reader = fm::ReverseLineReader::open(path);
   require(reader.ok());
   fm::Console console;
-  fm::AllEntries leaderboard;
-  for (fm::ClassEntries& entries : leaderboard) {
-    entries.fill(fm::Entry::blank());
-  }
+  fm::ClassEntries blank_class;
+  blank_class.fill(fm::Entry::blank());
+  std::vector<fm::WorkTable> leaderboard(fm::kSpeedClassCount, fm::WorkTable(blank_class));
   while (reader->read_position() > 0) {
     fm::Result<fm::CallBlock> block = fm::read_call_block(*reader);
     require(block.ok());

@@ -11,7 +11,6 @@
 namespace fm {
 namespace {
 
-constexpr std::size_t kNameColumn = 7;
 // Where the connect speed is read from when the header holds no " at ".
 constexpr std::size_t kSpeedFallbackColumn = 3;
 // The flag stands this many columns after the "M" of "MNP", or in this column.
@@ -21,15 +20,6 @@ constexpr std::size_t kFlagFallbackColumn = 4;
 constexpr float kFastestSpeedClass = 16800;
 constexpr float kSpeedFiledAsFastest = 19200;
 
-// ASCII letters only, as upper_case and lower_case change them.
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 constexpr std::size_t kReportWidth = 78;
 constexpr std::size_t kListTextColumn = 13;
 constexpr char kLineFeed = '\n';
@@ -38,16 +28,6 @@ constexpr char kCursorUp = 30;
 // From column on (counted from 1); empty when the line ends before it.
 std::string_view from_column(std::string_view line, std::size_t column) {
   return line.substr(std::min(line.size(), column - 1));
-}
-
-// The name as the header line has it, before casing.
-std::optional<std::string_view> caller_name_as_logged(std::string_view header_line) {
-  const std::string_view from_name_column = from_column(header_line, kNameColumn);
-  const std::size_t end = search_position(from_name_column, " [");
-  if (end == 0) {
-    return std::nullopt;
-  }
-  return from_name_column.substr(0, end - 1);
 }
 
 // Pieces put one after another on a line of fixed width; what goes past its end is cut.
@@ -82,53 +62,14 @@ void append_connection(LineWriter& line, const Call& call) {
 
 void append_downloads(LineWriter& line, std::size_t count) {
   line += " with";
-  const auto count_number = static_cast<float>(count);
-  if (count < 10) {
-    const std::array<char, 2> text = {' ', static_cast<char>('0' + count)};
-    line += std::string_view(text.data(), text.size());
-  } else if (ShortNumberText text; short_number_text(count_number, text)) {
-    line += text.view();
-  } else {
-    line += number_text(count_number);
-  }
+  line += number_text(static_cast<float>(count));
   line += count == 1 ? " Download" : " Downloads";
   line += " to Check.";
 }
 
 // speed_text written over text, whose storage is reused.
 void assign_speed_text(float connect_speed, std::string& text) {
-  if (ShortNumberText number; short_number_text(connect_speed, number)) {
-    text.assign(number.view().substr(1));
-  } else {
-    text = number_text(connect_speed).substr(1);
-  }
-}
-
-// "##)" for the numbers that take at most kListNumberSize characters, written into
-// out: two digit positions, or "%" and the digits of a wider number. 0 for a
-// number of a million or more, whose text picture_format writes.
-constexpr std::size_t kListNumberSize = 8;
-std::size_t write_list_number(std::size_t number, std::span<char, kListNumberSize> out) {
-  constexpr std::size_t kTwoDigits = 100;
-  constexpr std::size_t kSixDigits = 1000000;
-  if (number < kTwoDigits) {
-    out[0] = number >= 10 ? static_cast<char>('0' + number / 10) : ' ';
-    out[1] = static_cast<char>('0' + number % 10);
-    out[2] = ')';
-    return 3;
-  }
-  if (number >= kSixDigits) {
-    return 0;
-  }
-  std::size_t size = 1;
-  for (std::size_t power = kSixDigits / 10; power >= 1; power /= 10) {
-    if (number >= power) {
-      out[size++] = static_cast<char>('0' + number / power % 10);
-    }
-  }
-  out[0] = '%';
-  out[size++] = ')';
-  return size;
+  text.assign(number_text(connect_speed), 1);
 }
 
 }  // namespace
@@ -140,40 +81,6 @@ MnpFlag MnpFlag::from_second_line(std::string_view line) {
     return MnpFlag();
   }
   return MnpFlag(line[column - 1]);
-}
-
-std::optional<std::string> caller_name(std::string_view header_line) {
-  const std::optional<std::string_view> name = caller_name_as_logged(header_line);
-  if (!name) {
-    return std::nullopt;
-  }
-  return name_casing(*name);
-}
-
-std::string name_casing(std::string_view name) {
-  std::string cased;
-  name_casing(name, cased);
-  return cased;
-}
-
-// Cased in place: the caller's string keeps its storage from call to call.
-void name_casing(std::string_view name, std::string& cased) {
-  cased.assign(name);
-  if (cased.empty()) {
-    return;
-  }
-  // The first character stays as the log has it.
-  std::transform(cased.begin() + 1, cased.end(), cased.begin() + 1, lower);
-  // Names are short: a plain loop finds the blank sooner than a library search.
-  const auto blank_at = std::find(cased.begin(), cased.end(), ' ');
-  const std::size_t blank = blank_at == cased.end()
-                                ? std::string::npos
-                                : static_cast<std::size_t>(blank_at - cased.begin());
-  if (blank == std::string::npos) {
-    cased.front() = upper(cased.front());
-  } else if (blank + 1 < cased.size()) {
-    cased[blank + 1] = upper(cased[blank + 1]);
-  }
 }
 
 float connect_speed(std::string_view header_line) {
@@ -199,7 +106,7 @@ std::optional<Call> parse_call(CallBlock block) {
 
 // A name ends at a " [", so a header line with a name always holds a "[".
 bool parse_call(CallBlock& block, Call& call) {
-  const std::optional<std::string_view> name = caller_name_as_logged(block.header_line);
+  const std::optional<std::string_view> name = logged_caller_name(block.header_line);
   if (!name) {
     return false;
   }
@@ -214,8 +121,7 @@ bool parse_call(CallBlock& block, Call& call) {
 namespace {
 
 // Written in place, so that a report costs no allocation.
-void write_report_line(const Call& call, std::size_t download_count, RecorderMode mode,
-                       std::span<char, kReportWidth> out) {
+void write_report_line(const Call& call, RecorderMode mode, std::span<char, kReportWidth> out) {
   LineWriter line(out);
   if (mode == RecorderMode::kAfterCall) {
     line += "Last ";
@@ -223,7 +129,7 @@ void write_report_line(const Call& call, std::size_t download_count, RecorderMod
   line += "Caller was ";
   line += call.caller_name;
   append_connection(line, call);
-  append_downloads(line, download_count);
+  append_downloads(line, call.downloads.size());
   line.pad();
 }
 
@@ -243,73 +149,33 @@ void move_up_over_list(Console& console, std::size_t rows) {
 
 std::string report_line(const Call& call, RecorderMode mode) {
   std::string line(kReportWidth, ' ');
-  write_report_line(call, call.downloads.size(), mode,
-                    std::span<char, kReportWidth>(line.data(), kReportWidth));
+  write_report_line(call, mode, std::span<char, kReportWidth>(line.data(), kReportWidth));
   return line;
 }
 
 std::string list_number(std::size_t number) {
-  std::array<char, kListNumberSize> text;
-  const std::size_t size = write_list_number(number, text);
-  if (size == 0) {
-    return picture_format("##)", static_cast<double>(number));
-  }
-  return std::string(text.data(), size);
+  return picture_format("##)", static_cast<double>(number));
 }
 
-// From column 1, a text that fits after the number is never moved to a new row, so
-// number and text go to the screen as one piece.
+// The number is a picture's output, so only the text after it is fitted.
 void write_download_list_line(Console& console, std::size_t number, std::string_view download) {
-  static_assert(kScreenColumns >= kListNumberSize);
-  // The number is written where the line begins; only a number of a million or
-  // more takes a string.
-  std::array<char, kScreenColumns> line;
-  std::string wide_number;
-  std::string_view number_text(
-      line.data(),
-      write_list_number(number, std::span<char, kListNumberSize>(line.data(), kListNumberSize)));
-  if (number_text.empty()) {
-    wide_number = list_number(number);
-    number_text = wide_number;
-  }
-  const std::string_view text = from_column(download, kListTextColumn);
-  const auto columns = static_cast<std::size_t>(kScreenColumns);
-  if (console.column() != 1 || number_text.size() + text.size() > columns) {
-    console.write_unfitted(number_text);
-    console.write_line(text);
-    return;
-  }
-  if (!wide_number.empty()) {
-    std::copy(wide_number.begin(), wide_number.end(), line.begin());
-  }
-  const auto line_end = std::copy(text.begin(), text.end(),
-                                  line.begin() + static_cast<std::ptrdiff_t>(number_text.size()));
-  console.write_line(
-      std::string_view(line.data(), static_cast<std::size_t>(line_end - line.begin())));
-}
-
-std::vector<std::string_view> download_lines(const Call& call) {
-  return std::vector<std::string_view>(call.downloads.begin(), call.downloads.end());
+  console.write_unfitted(list_number(number));
+  console.write_line(from_column(download, kListTextColumn));
 }
 
 void print_call_report(Console& console, const Call& call, RecorderMode mode) {
-  print_call_report(console, call, download_lines(call), mode);
-}
-
-void print_call_report(Console& console, const Call& call, DownloadLines downloads,
-                       RecorderMode mode) {
   std::array<char, kReportWidth> line;
-  write_report_line(call, downloads.size(), mode, line);
+  write_report_line(call, mode, line);
   console.write_line(std::string_view(line.data(), line.size()));
   if (mode == RecorderMode::kAfterCall) {
     console.write(std::string_view(&kLineFeed, 1));
     console.end_line();
   }
   console.set_colour(palette::kLightGrey, palette::kBlack);
-  for (std::size_t i = 0; i < downloads.size(); ++i) {
-    write_download_list_line(console, i + 1, downloads[i]);
+  for (std::size_t i = 0; i < call.downloads.size(); ++i) {
+    write_download_list_line(console, i + 1, call.downloads[i]);
   }
-  move_up_over_list(console, downloads.size() + 1);
+  move_up_over_list(console, call.downloads.size() + 1);
 }
 
 }  // namespace fm

@@ -7,12 +7,12 @@
 
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "call_block.h"
+#include "caller_name.h"
 #include "console.h"
 #include "run_context.h"
 
@@ -44,14 +44,6 @@ struct Call {
   std::vector<std::string> downloads;  // newest first
 };
 
-// The caller's name as the report shows it, from column 7 of the header line up
-// to the first " [" at or after column 7; nullopt when there is none.
-std::optional<std::string> caller_name(std::string_view header_line);
-// Lower case after the first character, then a capital after the first blank (or
-// at the start when there is no blank): 'JOHN VAN DER BERG' gives 'John Van der berg'.
-std::string name_casing(std::string_view name);
-// The same into cased, whose storage is reused.
-void name_casing(std::string_view name, std::string& cased);
 float connect_speed(std::string_view header_line);
 // The number text without its sign position: 16800 gives '16800'.
 std::string speed_text(float connect_speed);
@@ -73,16 +65,8 @@ std::string list_number(std::size_t number);
 // One line of the download list: its number as "##)", then the line from column 13.
 void write_download_list_line(Console& console, std::size_t number, std::string_view download);
 
-// A call's download lines, newest first, wherever they are kept.
-using DownloadLines = std::span<const std::string_view>;
-std::vector<std::string_view> download_lines(const Call& call);
-
 // The report line, the download list in colour 7 on 0, and the cursor moved back
 // up to the row of the first list line.
 void print_call_report(Console& console, const Call& call, RecorderMode mode);
-// The same for the call's own fields with its download lines given apart; the
-// call's downloads member is not looked at.
-void print_call_report(Console& console, const Call& call, DownloadLines downloads,
-                       RecorderMode mode);
 
 }  // namespace fm

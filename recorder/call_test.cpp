@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "conversions.h"
-
 namespace fm {
 namespace {
 
@@ -212,17 +210,6 @@ TEST(DownloadListLine, NumbersAndTextFromColumn13) {
   EXPECT_EQ(screen.row_text(7), "");
   EXPECT_EQ(screen.row_text(8), " 3)x");
   EXPECT_EQ(screen.row_text(9), "%1E+06)y");
-}
-
-TEST(ListNumber, IsThePictureFormatOfTheNumber) {
-  std::vector<std::size_t> numbers = {999,    1000,   9999,    10000,   99999,
-                                      100000, 999999, 1000000, 9999999, 123456789};
-  for (std::size_t number = 0; number <= 250; ++number) {
-    numbers.push_back(number);
-  }
-  for (const std::size_t number : numbers) {
-    EXPECT_EQ(list_number(number), picture_format("##)", static_cast<double>(number))) << number;
-  }
 }
 
 }  // namespace

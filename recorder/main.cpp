@@ -5,13 +5,19 @@
 #include "console_output.h"
 #include "failure_report.h"
 #include "process_setup.h"
-#include "recorder_driver.h"
+#include "program_options.h"
+#include "recorder.h"
+#include "recorder_usage.h"
 #include "run_context.h"
 #include "terminal.h"
 
 int main(int argc, char** argv) {
   if (const fm::Status prepared = fm::prepare_process(); !prepared) {
     return fm::report_failure("FASTMOVE", prepared.error());
+  }
+  if (const auto answer = fm::answer_option(argc, argv, fm::kRecorderDescription)) {
+    const fm::Status written = fm::write_standard_output(answer->text);
+    return written ? answer->exit_status : fm::report_failure("FASTMOVE", written.error());
   }
   fm::StandardOutput standard_output;
   fm::Console console(fm::make_standard_output(standard_output));

@@ -1,30 +1,26 @@
 #include "reverse_line_reader.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "text_ops.h"
 
 namespace fm {
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+// How much of the log before the block in hand the system is asked to read ahead.
+constexpr std::uint64_t kReadAheadStretch = std::uint64_t{1} << 20;
+
+}  // namespace
 
 Result<ReverseLineReader> ReverseLineReader::open(const std::string& path) {
-  Result<File> file = File::open_read(path);
-  if (!file) {
-    return file.error();
-  }
-  Result<std::uint64_t> length = file->size();
-  if (!length) {
-    return length.error();
-  }
-  return ReverseLineReader(std::move(file).value(), *length);
+  File file = TRY(File::open_read(path));
+  const std::uint64_t length = TRY(file.size());
+  return ReverseLineReader(std::move(file), length);
 }
 
 Result<std::string> ReverseLineReader::read_previous_line() {
-  Result<std::string_view> line = read_previous_line_view();
-  if (!line) {
-    return line.error();
-  }
-  return std::string(*line);
+  return std::string(TRY(read_previous_line_view()));
 }
 
 Result<std::string_view> ReverseLineReader::read_previous_line_view() {
@@ -32,12 +28,9 @@ Result<std::string_view> ReverseLineReader::read_previous_line_view() {
     return *line;
   }
   const std::uint64_t end = position_;
-  Result<bool> found_line_end = skip_back_to_line_end();
-  if (!found_line_end) {
-    return found_line_end.error();
-  }
+  const bool found_line_end = TRY(skip_back_to_line_end());
   std::uint64_t begin = 0;
-  if (*found_line_end) {
+  if (found_line_end) {
     // Skip the CR itself and the byte after it, the LF of a CR LF.
     begin = std::min(position_ + 2, end);
   }
@@ -77,9 +70,7 @@ bool ReverseLineReader::step_back_in_block() {
 Result<bool> ReverseLineReader::skip_back_to_line_end() {
   while (position_ > 0) {
     if (position_ - 1 < block_.start || position_ > block_.end()) {
-      if (Status loaded = load_block_ending_at(position_); !loaded) {
-        return loaded.error();
-      }
+      TRY(load_block_ending_at(position_));
     }
     if (step_back_in_block()) {
       return true;
@@ -89,33 +80,42 @@ Result<bool> ReverseLineReader::skip_back_to_line_end() {
   return false;
 }
 
+// Searched forwards once, where the library's byte search is fast; the reader
+// then takes the line ends backwards.
 Status ReverseLineReader::load_block_ending_at(std::uint64_t end) {
-  if (before_fetch_) {
-    if (Status done = before_fetch_(); !done) {
-      return done;
-    }
-  }
-  if (read_ahead_) {
-    if (std::optional<Status> taken = read_ahead_->take(end, block_)) {
-      return *taken;
-    }
-    read_ahead_.reset();  // not where it reads: each block is fetched in turn
-  }
   const std::uint64_t start = end > kLogBlockSize ? end - kLogBlockSize : 0;
-  return fill_log_block(file_, start, end, block_);
+  advise_stretch_before(start);
+  block_.bytes.resize(static_cast<std::size_t>(end - start));
+  block_.start = start;
+  block_.line_ends.clear();
+  TRY(fetch(start, block_.bytes));
+  const std::string_view bytes(block_.bytes.data(), block_.bytes.size());
+  for (std::size_t at = bytes.find(kCarriageReturn); at != std::string_view::npos;
+       at = bytes.find(kCarriageReturn, at + 1)) {
+    block_.line_ends.push_back(at);
+  }
+  return ok_status();
 }
 
-bool ReverseLineReader::start_read_ahead() {
-  try {
-    read_ahead_ = std::make_unique<LogReadAhead>(file_, position_, kLogBlockSize);
-  } catch (const std::system_error&) {
-    return false;  // read without it
+// A walk that reads on past its first block is a whole-log walk: the system is
+// asked for the next stretch while the walk still has one in hand, so that a disk
+// not in the cache works ahead rather than block by block. One request a stretch;
+// after-call mode, which mostly needs one block, asks for nothing.
+void ReverseLineReader::advise_stretch_before(std::uint64_t start) {
+  if (!advised_from_) {
+    advised_from_ = start;
+    return;
   }
-  return true;
+  if (*advised_from_ == 0 || start >= *advised_from_ + kReadAheadStretch) {
+    return;
+  }
+  const std::uint64_t from =
+      *advised_from_ > kReadAheadStretch ? *advised_from_ - kReadAheadStretch : 0;
+  file_.advise_will_read(from, *advised_from_ - from);
+  advised_from_ = from;
 }
 
 Status ReverseLineReader::close() {
-  read_ahead_.reset();
   return file_.close();
 }
 
@@ -127,10 +127,24 @@ Result<std::string_view> ReverseLineReader::line_text(std::uint64_t begin, std::
   }
   // The line starts beyond the block in hand, or runs past it: fetch its first bytes.
   long_line_.assign(length, '\0');
-  if (Status read = read_fully(file_, begin, long_line_); !read) {
-    return read.error();
-  }
+  TRY(fetch(begin, long_line_));
   return std::string_view(long_line_);
+}
+
+Status ReverseLineReader::fetch(std::uint64_t offset, std::span<char> buffer) {
+  if (before_fetch_) {
+    TRY(before_fetch_());
+  }
+  std::size_t filled = 0;
+  while (filled < buffer.size()) {
+    const std::size_t count = TRY(file_.read_at(offset + filled, buffer.subspan(filled)));
+    if (count == 0) {
+      std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.end(), '\0');
+      break;
+    }
+    filled += count;
+  }
+  return ok_status();
 }
 
 }  // namespace fm

@@ -5,15 +5,14 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "file.h"
-#include "log_block.h"
-#include "log_read_ahead.h"
 #include "result.h"
 
 namespace fm {
@@ -45,18 +44,23 @@ class ReverseLineReader {
 
   Status close();
 
-  // Fetches the blocks of the log ahead of the reads, in a thread of its own, from
-  // the read position on; the reader must stay where it is meanwhile. False when no
-  // thread could be started: the reader then fetches each block itself.
-  bool start_read_ahead();
-
-  // Called before each block is fetched from the file. A long stretch of the log
-  // costs many fetches, and the caller may have something to do meanwhile; an
-  // error it returns ends the read with that error.
+  // Called before each read from the file, which may wait for the disk. A long
+  // stretch of the log costs many reads, and the caller may have something to do
+  // first; an error it returns ends the read with that error.
   using FetchHook = std::function<Status()>;
   void before_each_fetch(FetchHook hook) { before_fetch_ = std::move(hook); }
 
  private:
+  // One block of the log: its bytes, where it starts in the file, and the offsets
+  // in bytes of its CRs, ascending. The line ends at or past the read position
+  // have been passed and are dropped from the back.
+  struct Block {
+    std::uint64_t start = 0;
+    std::vector<char> bytes;
+    std::vector<std::size_t> line_ends;
+    std::uint64_t end() const { return start + bytes.size(); }
+  };
+
   ReverseLineReader(File file, std::uint64_t length) : file_(std::move(file)), position_(length) {}
 
   // Moves the read position back to the CR in front of it, if any, without
@@ -66,15 +70,20 @@ class ReverseLineReader {
   // position unmoved, when no CR of the block lies before it.
   bool step_back_in_block();
   Status load_block_ending_at(std::uint64_t end);
+  // Asks the system to read ahead of a walk that has gone past its first block.
+  void advise_stretch_before(std::uint64_t start);
   // The first bytes of [begin, end), at most kMaxTextLength of them.
   Result<std::string_view> line_text(std::uint64_t begin, std::uint64_t end);
+  // Fills all of buffer from offset; a log cut short while it is read leaves zero
+  // bytes where it ended, so the read position stays consistent.
+  Status fetch(std::uint64_t offset, std::span<char> buffer);
 
   File file_;
   std::uint64_t position_;
-  // The block in hand. Its line ends at or past the read position have been
-  // passed and are dropped from the back.
-  LogBlock block_;
-  std::unique_ptr<LogReadAhead> read_ahead_;
+  Block block_;
+  // How far down the system has been asked to read ahead: at first the start of
+  // the first block fetched, which needs no asking; nullopt before any fetch.
+  std::optional<std::uint64_t> advised_from_;
   // A line that runs past the block in hand, fetched on its own.
   std::string long_line_;
   FetchHook before_fetch_;

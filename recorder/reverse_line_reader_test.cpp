@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,14 +24,11 @@ void PrintTo(const LineRead& read, std::ostream* out) {
 }
 
 // Every line of a log, newest first, with the read position after each.
-std::vector<LineRead> read_all_lines(const std::string& bytes, bool read_ahead = false) {
+std::vector<LineRead> read_all_lines(const std::string& bytes) {
   testing::TempDir home;
   home.write("Activity.001", bytes);
   Result<ReverseLineReader> reader = ReverseLineReader::open(home.file("Activity.001"));
   EXPECT_TRUE(reader.ok());
-  if (read_ahead && reader.ok()) {
-    EXPECT_TRUE(reader->start_read_ahead());
-  }
   std::vector<LineRead> lines;
   while (reader.ok() && reader->read_position() > 0) {
     Result<std::string> line = reader->read_previous_line();
@@ -115,26 +113,35 @@ TEST(ReverseLineReader, OverLongLinesKeepTheirFirstCharacters) {
   EXPECT_EQ(lines[2].text, "FIRST");
 }
 
-// Blocks fetched ahead in another thread give the same lines at the same read
-// positions: lines and CR LFs across block boundaries, over-long lines, lines of
-// every length over several blocks.
-TEST(ReverseLineReader, ReadAheadGivesTheSameLines) {
-  std::string mixed;
-  for (std::size_t n = 0; mixed.size() < 5 * kLogBlockSize + 123; ++n) {
-    mixed += std::string(n * 7919 % 300, static_cast<char>('a' + n % 26));
-    mixed += n % 11 == 0 ? "\r" : "\r\n";
+// The lines as a plain model of the reader gives them: a CR ends a line and belongs
+// to none, the byte after it is dropped, the first line of the log is taken whole.
+std::vector<LineRead> model_lines(const std::string& log) {
+  std::vector<LineRead> lines;
+  std::size_t end = log.size();
+  while (end > 0) {
+    const std::size_t cr = log.rfind('\r', end - 1);
+    std::size_t begin = 0;
+    std::size_t after = 0;
+    if (cr != std::string::npos) {
+      begin = std::min(cr + 2, end);
+      after = cr;
+    }
+    lines.push_back({log.substr(begin, std::min(end - begin, kMaxTextLength)), after});
+    end = after;
   }
-  const std::vector<std::string> logs = {
-      "",
-      "ONE LINE",
-      "OLDER\r\n" + std::string(kLogBlockSize - 1, 'n'),
-      "FIRST\r\n" + std::string(3 * kLogBlockSize, 'h') + "\r\nLAST",
-      mixed,
-  };
-  for (const std::string& log : logs) {
-    SCOPED_TRACE(log.size());
-    EXPECT_EQ(read_all_lines(log, true), read_all_lines(log));
+  return lines;
+}
+
+// A log of several megabytes: lines of every length, over-long ones among them,
+// lines and CR LFs across block boundaries, and bare CRs.
+TEST(ReverseLineReader, LongLogComesBackAsTheModelReadsIt) {
+  std::string log;
+  for (std::size_t n = 0; log.size() < 3 * (std::size_t{1} << 20) + 123; ++n) {
+    const std::size_t length = n % 97 == 0 ? kMaxTextLength + n % 1000 : n * 7919 % 300;
+    log += std::string(length, static_cast<char>('a' + n % 26));
+    log += n % 11 == 0 ? "\r" : "\r\n";
   }
+  EXPECT_EQ(read_all_lines(log), model_lines(log));
 }
 
 TEST(ReverseLineReader, OverLongFirstLineOfTheLogIsCutToo) {

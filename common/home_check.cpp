@@ -1,0 +1,474 @@
+// The home directory looked at file by file, in the order a run meets them. Each
+// file is looked at with stat first and opened for reading only when it is a
+// regular file, so a FIFO at a system file's name cannot hold the look up.
+
+#include "home_check.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "config.h"
+#include "config_check.h"
+#include "directory.h"
+#include "file.h"
+#include "file_name.h"
+#include "leaderboard_check.h"
+#include "leaderboard_file.h"
+#include "lock.h"
+#include "log_check.h"
+#include "run_context.h"
+#include "system_file.h"
+
+namespace fm {
+namespace {
+
+constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
+constexpr std::string_view kLogName = "Activity.";
+constexpr std::size_t kNodeDigits = 3;
+
+std::optional<std::string> variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+}
+
+std::string current_directory() {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::current_path(error);
+  return error ? std::string(".") : path.string();
+}
+
+// Feeds the whole file at path to sink, piece by piece.
+template <typename Sink>
+Status read_pieces(const std::string& path, Sink&& sink) {
+  File file = TRY(File::open_read(path));
+  std::vector<char> chunk(kReadChunk);
+  std::uint64_t offset = 0;
+  while (true) {
+    const std::size_t count = TRY(file.read_at(offset, chunk));
+    if (count == 0) {
+      break;
+    }
+    sink(std::string_view(chunk.data(), count));
+    offset += count;
+  }
+  return file.close();
+}
+
+Result<std::string> read_head(const std::string& path, std::size_t length) {
+  File file = TRY(File::open_read(path));
+  std::string bytes(length, '\0');
+  const std::size_t count = TRY(file.read_at(0, bytes));
+  bytes.resize(count);
+  TRY(file.close());
+  return bytes;
+}
+
+bool is_log_name(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + kNodeDigits ||
+      !names_match(name.substr(0, prefix.size()), prefix)) {
+    return false;
+  }
+  const std::string_view digits = name.substr(prefix.size());
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string bytes_text(std::uint64_t size) {
+  return std::to_string(size) + (size == 1 ? " byte" : " bytes");
+}
+
+class HomeCheck {
+ public:
+  explicit HomeCheck(const CheckEnvironment& environment) : environment_(environment) {}
+
+  CheckReport run() && {
+    node_number_from_environment();
+    if (home_directory()) {
+      configuration();
+      activity_logs();
+      leaderboard();
+      lock_file();
+    }
+    display_file();
+    return std::move(report_);
+  }
+
+ private:
+  void node_number_from_environment();
+  bool home_directory();
+  void configuration();
+  void activity_logs();
+  void activity_log(const std::string& name, bool of_node);
+  void leaderboard();
+  void lock_file();
+  void lock_state(const SystemFile& file);
+  void display_file();
+  bool display_directory(const std::string& label, const std::string& directory);
+  // Whether a file that a program probes, then reads, is there to be read; the
+  // findings when it is not. missing_effect tells what a run does without it.
+  bool probed_file_usable(const SystemFile& file, const std::string& missing_effect,
+                          bool missing_is_problem);
+  std::string home_shown() const { return shown(home_); }
+
+  const CheckEnvironment& environment_;
+  CheckReport report_;
+  std::optional<std::string> node_;
+  bool node_names_log_ = false;
+  std::string home_;
+  std::string directory_;  // where the files go: the home directory up to its last "/"
+  bool directory_writable_ = false;
+  Options options_ = OptionsBuilder().options();
+  float mnp_extra_ = 30;
+};
+
+void HomeCheck::node_number_from_environment() {
+  const std::optional<std::string>& text = environment_.wcnodeid;
+  if (!text || text->empty()) {
+    report_.problem("WCNODEID", std::string(text ? "is empty" : "is not set") +
+                                    ": both programs stop with \"*** 'WCNODEID' is not set! ***\"; "
+                                    "the BBS sets it to the node number");
+    return;
+  }
+  node_ = node_number(*text);
+  std::string note = in_quotes(*text) + " gives node " + shown(*node_);
+  if (text->size() > kNodeDigits) {
+    note += ", its last three characters";
+  }
+  if (has_path_separator(*text)) {
+    report_.problem("WCNODEID", note +
+                                    ", which names no activity log for its \"/\": FASTMOVE "
+                                    "stops with \"*** Activity Log NOT found for Node " +
+                                    shown(*node_) + "! ***\"; set it to the node number");
+    return;
+  }
+  node_names_log_ = true;
+  report_.note("WCNODEID", note + ", whose log is " + std::string(kLogName) + shown(*node_));
+}
+
+bool HomeCheck::home_directory() {
+  const std::optional<std::string>& text = environment_.homepath;
+  if (!text || text->empty()) {
+    report_.problem("HOMEPATH", std::string(text ? "is empty" : "is not set") +
+                                    ": the programs look for their files in the current "
+                                    "directory, " +
+                                    shown(current_directory()) +
+                                    "; the BBS sets it to its home directory, ending in \"/\"");
+  }
+  home_ = text.value_or("");
+  directory_ = home_.substr(0, last_component_start(home_));
+  if (directory_.size() < home_.size()) {
+    Result<EntryStatus> named = entry_status(home_);
+    if (named && named->type == EntryType::kDirectory) {
+      report_.problem("HOMEPATH", in_quotes(home_) +
+                                      " names a directory, but does not end with \"/\": the "
+                                      "programs put the file names right after it and look for " +
+                                      home_shown() +
+                                      "FASTMOVE.CFG; write HOMEPATH=" + home_shown() + "/");
+    } else {
+      report_.note("HOMEPATH", in_quotes(home_) +
+                                   " does not end with \"/\", so the file names follow it "
+                                   "directly: " +
+                                   home_shown() + "FASTMOVE.CFG");
+    }
+  }
+  const std::string directory_text = directory_.empty() ? current_directory() : directory_;
+  Result<EntryStatus> directory = entry_status(directory_);
+  if (!directory) {
+    report_.problem("HOMEPATH", "the home directory " + shown(directory_text) +
+                                    " cannot be looked at: " + directory.error().reason);
+    return false;
+  }
+  if (directory->type != EntryType::kDirectory) {
+    const bool missing = directory->type == EntryType::kMissing;
+    report_.problem("HOMEPATH", "the home directory " + shown(directory_text) + " is " +
+                                    (missing ? "missing" : entry_type_name(directory->type)) +
+                                    ": both programs fail at once (FASTMOVE: " + home_shown() +
+                                    "FASTMOVE.CFG: " +
+                                    (missing ? "No such file or directory" : "Not a directory") +
+                                    "); set HOMEPATH to the BBS home directory");
+    return false;
+  }
+  if (!directory->readable) {
+    report_.problem("HOMEPATH", "the home directory " + shown(directory_text) +
+                                    " cannot be read: the programs fail on their files there");
+    return false;
+  }
+  directory_writable_ = directory->writable;
+  if (!directory_writable_) {
+    report_.problem("HOMEPATH", "the home directory " + shown(directory_text) +
+                                    " is not writable: FASTMOVE cannot create or replace its "
+                                    "files there and fails (TopBoard still runs)");
+    return true;
+  }
+  if (text && !text->empty() && directory_.size() == home_.size()) {
+    report_.note("HOMEPATH", in_quotes(home_) + ": the home directory " + shown(directory_text));
+  }
+  return true;
+}
+
+bool HomeCheck::probed_file_usable(const SystemFile& file, const std::string& missing_effect,
+                                   bool missing_is_problem) {
+  const std::string where = where_found(file);
+  const EntryStatus& status = file.status;
+  if (status.type == EntryType::kMissing) {
+    if (missing_is_problem) {
+      report_.problem(file.label, where + " is missing: " + missing_effect);
+    } else {
+      report_.note(file.label, where + " is missing: " + missing_effect);
+    }
+    return false;
+  }
+  if (status.type != EntryType::kRegular) {
+    report_.problem(file.label, where + " is " + entry_type_name(status.type) +
+                                    ", not a regular file: the programs fail on it (" + where +
+                                    ": Not a regular file); remove it");
+    return false;
+  }
+  if (status.size == 0) {
+    report_.problem(file.label, where +
+                                    " is empty: the programs delete an empty file and go "
+                                    "on as if it were missing: " +
+                                    missing_effect);
+    return false;
+  }
+  if (!status.readable) {
+    report_.problem(file.label, where + ", " + bytes_text(status.size) +
+                                    ", cannot be read: the programs fail on it (Permission "
+                                    "denied); let the user the BBS runs them as read it");
+    return false;
+  }
+  return true;
+}
+
+void HomeCheck::configuration() {
+  const std::optional<SystemFile> file = look_up(config_path(home_), "FASTMOVE.CFG", report_);
+  if (!file || !probed_file_usable(*file,
+                                   "both programs stop (\"*** FASTMOVE.CFG File Missing from " +
+                                       home_shown() +
+                                       " ***\"); put one there (examples/FASTMOVE.CFG explains "
+                                       "every key)",
+                                   true)) {
+    return;
+  }
+  report_.note(file->label, where_found(*file) + ", " + bytes_text(file->status.size));
+  ConfigCheck check(file->resolved.substr(last_component_start(file->resolved)), report_);
+  const Status read =
+      read_pieces(file->resolved, [&check](std::string_view bytes) { check.feed(bytes); });
+  if (!read) {
+    report_.problem(file->label, "cannot be read: " + read.error().reason);
+    return;
+  }
+  check.finish();
+  options_ = check.options();
+  mnp_extra_ = check.mnp_extra();
+}
+
+void HomeCheck::activity_logs() {
+  const std::string prefix = home_.substr(directory_.size()) + std::string(kLogName);
+  // The node's own log, once, whatever stands at its name.
+  std::string node_log;
+  bool node_log_usable = false;
+  if (node_names_log_) {
+    const std::optional<SystemFile> file =
+        look_up(home_ + std::string(kLogName) + *node_, std::string(kLogName) + *node_, report_);
+    if (file) {
+      node_log = file->resolved.substr(directory_.size());
+      node_log_usable =
+          probed_file_usable(*file,
+                             "FASTMOVE stops (\"*** Activity Log NOT found for Node " +
+                                 shown(*node_) + "! ***\") and records nothing",
+                             true);
+    }
+  }
+  Result<std::vector<std::string>> names = directory_names(directory_);
+  if (!names) {
+    report_.problem("HOMEPATH", "the home directory cannot be listed: " + names.error().reason);
+    return;
+  }
+  std::vector<std::string> logs;
+  std::copy_if(names->begin(), names->end(), std::back_inserter(logs),
+               [&](const std::string& name) {
+                 return is_log_name(name, prefix) && (name != node_log || node_log_usable);
+               });
+  if (node_log_usable && std::find(logs.begin(), logs.end(), node_log) == logs.end()) {
+    logs.push_back(node_log);
+  }
+  std::sort(logs.begin(), logs.end());
+  for (const std::string& name : logs) {
+    activity_log(name, name == node_log);
+  }
+}
+
+void HomeCheck::activity_log(const std::string& name, bool of_node) {
+  const std::optional<SystemFile> file = look_up(directory_ + name, name, report_);
+  if (!file) {
+    return;
+  }
+  // The node's own log has been found usable already; another node's log is read
+  // by the recorder of that node.
+  if (!of_node &&
+      !probed_file_usable(*file, "FASTMOVE on its node stops and records nothing", false)) {
+    return;
+  }
+  LogScan scan;
+  const Status read =
+      read_pieces(file->resolved, [&scan](std::string_view bytes) { scan.feed(bytes); });
+  if (!read) {
+    report_.problem(name, "cannot be read: " + read.error().reason);
+    return;
+  }
+  describe_log(scan.finish(), name,
+               where_found(*file) + (of_node ? ", the log of node " + shown(*node_) : ""), report_);
+}
+
+void HomeCheck::leaderboard() {
+  const std::optional<SystemFile> file = look_up(leaderboard_path(home_), "FASTMOVE.DAT", report_);
+  if (!file ||
+      !probed_file_usable(*file,
+                          "FASTMOVE creates it with the first call it records; TopBoard stops "
+                          "until then (\"*** The FASTMOVE.DAT File is Missing from " +
+                              home_shown() + " ***\")",
+                          false)) {
+    return;
+  }
+  report_.note(file->label, where_found(*file) + ", " + bytes_text(file->status.size));
+  if (!file->status.writable) {
+    report_.problem(file->label, "cannot be written: FASTMOVE fails on it (" + where_found(*file) +
+                                     ": Permission denied); TopBoard still reads it");
+  }
+  Result<std::string> bytes = read_head(file->resolved, kFileLength);
+  if (!bytes) {
+    report_.problem(file->label, "cannot be read: " + bytes.error().reason);
+    return;
+  }
+  check_leaderboard(*bytes, file->status.size, options_.mnp_factor, mnp_extra_, file->label,
+                    report_);
+}
+
+void HomeCheck::lock_file() {
+  const std::optional<SystemFile> file = look_up(lock_path(home_), "FASTMOVE.LCK", report_);
+  if (!file) {
+    return;
+  }
+  const std::string where = where_found(*file);
+  const EntryStatus& status = file->status;
+  if (status.type == EntryType::kMissing) {
+    report_.note(
+        file->label,
+        where + " is missing: FASTMOVE creates it at its first run" +
+            std::string(directory_writable_ ? "" : ", which it cannot in this home directory"));
+    return;
+  }
+  if (status.type != EntryType::kRegular) {
+    report_.problem(file->label, where + " is " + entry_type_name(status.type) +
+                                     ", not a regular file: both programs fail on it; remove it");
+    return;
+  }
+  if (!status.writable) {
+    report_.problem(file->label, where + " cannot be written: FASTMOVE cannot lock it and fails (" +
+                                     where + ": Permission denied); TopBoard still reads");
+  }
+  if (status.readable || status.writable) {
+    lock_state(*file);
+  }
+}
+
+void HomeCheck::lock_state(const SystemFile& file) {
+  Result<std::optional<LockFile>> opened = LockFile::open_existing(file.resolved);
+  if (!opened || !*opened) {
+    report_.problem(file.label, where_found(file) + " cannot be opened: " +
+                                    (opened ? std::string("it is gone") : opened.error().reason));
+    return;
+  }
+  LockFile& lock = **opened;
+  Result<bool> free = lock.writable() ? lock.try_lock_exclusive() : lock.try_lock_shared();
+  if (!free) {
+    report_.problem(file.label, where_found(file) + " cannot be locked: " + free.error().reason);
+    return;
+  }
+  if (!*free) {
+    report_.note(file.label, where_found(file) +
+                                 ", locked right now by another program: a FASTMOVE or TopBoard "
+                                 "at work; if it stays locked, one of them hangs, and FASTMOVE on "
+                                 "every node waits for it");
+    return;
+  }
+  lock.unlock();
+  report_.note(file.label, where_found(file) + ", not locked right now");
+}
+
+void HomeCheck::display_file() {
+  const std::string& name = options_.display_file;
+  if (name.empty()) {
+    return;  // the configuration's finding says what TopBoard does then
+  }
+  const std::string label = shown(name.substr(last_component_start(name)));
+  const std::string directory = name.substr(0, last_component_start(name));
+  if (!display_directory(label, directory)) {
+    return;
+  }
+  const std::optional<SystemFile> file = look_up(name, label, report_);
+  if (!file) {
+    return;
+  }
+  std::string where = where_found(*file);
+  if (directory.empty()) {
+    where = shown(current_directory()) + "/" + where + " (in the directory TopBoard runs in)";
+  }
+  const EntryStatus& status = file->status;
+  if (status.type == EntryType::kMissing) {
+    report_.note(label, where + " is missing: TopBoard creates it");
+  } else if (status.type != EntryType::kRegular) {
+    report_.problem(label, where + " is " + entry_type_name(status.type) +
+                               ", not a regular file: TopBoard fails on it; remove it or set "
+                               "OUTPUT to another name");
+  } else if (!status.writable) {
+    report_.problem(label, where +
+                               " cannot be written: TopBoard fails on it (Permission "
+                               "denied); let the user TopBoard runs as write it");
+  } else {
+    report_.note(label, where + ", " + bytes_text(status.size) + ", which TopBoard replaces");
+  }
+}
+
+bool HomeCheck::display_directory(const std::string& label, const std::string& directory) {
+  // A name without a directory goes into the directory TopBoard runs in.
+  const std::string shown_directory = directory.empty()
+                                          ? "the current directory " + shown(current_directory())
+                                          : "its directory " + shown(directory);
+  Result<EntryStatus> status = entry_status(directory);
+  if (!status) {
+    report_.problem(label, shown_directory + " cannot be looked at: " + status.error().reason);
+    return false;
+  }
+  if (status->type != EntryType::kDirectory) {
+    const bool missing = status->type == EntryType::kMissing;
+    report_.problem(label, shown_directory + " is " +
+                               (missing ? std::string("missing") : entry_type_name(status->type)) +
+                               ": TopBoard fails on the display file (" +
+                               shown(options_.display_file) + ": " +
+                               (missing ? "No such file or directory" : "Not a directory") +
+                               "); create the directory, or set OUTPUT to a file in one that "
+                               "exists");
+    return false;
+  }
+  if (!status->writable) {
+    report_.problem(
+        label, shown_directory + " is not writable: TopBoard cannot write the display file there");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CheckEnvironment process_check_environment() {
+  return CheckEnvironment{variable("WCNODEID"), variable("HOMEPATH")};
+}
+
+CheckReport check_home(const CheckEnvironment& environment) {
+  return HomeCheck(environment).run();
+}
+
+}  // namespace fm

@@ -1,0 +1,143 @@
+#include "log_check.h"
+
+#include "caller_name.h"
+#include "text_ops.h"
+
+namespace fm {
+namespace {
+
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+constexpr std::string_view kSeparator = "-----";
+
+std::string count_of(std::uint64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string line_ends(const LogSummary& summary) {
+  if (summary.cr_lf_ends + summary.lf_ends + summary.cr_ends == 0) {
+    return "no line end";
+  }
+  if (summary.lf_ends == 0 && summary.cr_ends == 0) {
+    return "CR LF line ends";
+  }
+  std::string text;
+  const auto add = [&text](std::uint64_t count, std::string_view one, std::string_view many) {
+    if (count > 0) {
+      text += (text.empty() ? "" : ", ") + count_of(count, one, many);
+    }
+  };
+  add(summary.cr_lf_ends, "CR LF line end", "CR LF line ends");
+  add(summary.lf_ends, "LF alone", "LFs alone");
+  add(summary.cr_ends, "CR alone", "CRs alone");
+  return text;
+}
+
+}  // namespace
+
+void LogScan::feed(std::string_view bytes) {
+  summary_.bytes += bytes.size();
+  for (const char byte : bytes) {
+    take(byte);
+  }
+}
+
+void LogScan::take(char byte) {
+  if (after_cr_ && byte != kCarriageReturn) {
+    // The reader drops the first byte after a CR, which should be its LF.
+    after_cr_ = false;
+    ++(byte == kLineFeed ? summary_.cr_lf_ends : summary_.cr_ends);
+    return;
+  }
+  if (byte == kCarriageReturn) {
+    if (after_cr_) {
+      ++summary_.cr_ends;
+    }
+    end_line();
+    after_cr_ = true;
+    return;
+  }
+  if (byte == kLineFeed) {
+    ++summary_.lf_ends;
+  }
+  if (line_.size() < kMaxTextLength) {
+    line_ += byte;
+  }
+}
+
+void LogScan::end_line() {
+  if (line_.starts_with(kSeparator)) {
+    ++summary_.blocks;
+    expecting_header_ = true;
+  } else if (first_line_) {
+    // Reading back to the start of the log, the recorder drops its first line as
+    // it drops a separator line.
+    expecting_header_ = true;
+  } else if (expecting_header_) {
+    expecting_header_ = false;
+    const std::optional<std::string_view> name = logged_caller_name(line_);
+    summary_.newest_block_is_call = name.has_value();
+    if (name) {
+      ++summary_.calls;
+      summary_.newest_caller = name_casing(*name);
+    }
+  }
+  first_line_ = false;
+  line_.clear();
+}
+
+LogSummary LogScan::finish() {
+  if (after_cr_) {
+    ++summary_.cr_ends;
+    after_cr_ = false;
+  }
+  if (summary_.bytes > 0) {
+    end_line();
+  }
+  if (expecting_header_) {
+    summary_.newest_block_is_call = false;
+  }
+  return summary_;
+}
+
+LogSummary scan_log(std::string_view bytes) {
+  LogScan scan;
+  scan.feed(bytes);
+  return scan.finish();
+}
+
+void describe_log(const LogSummary& summary, const std::string& label, const std::string& described,
+                  CheckReport& report) {
+  std::string text =
+      described + ", " + count_of(summary.bytes, "byte", "bytes") + ", " + line_ends(summary) +
+      ", " +
+      count_of(summary.blocks, "block behind a separator line", "blocks behind separator lines") +
+      ", " + count_of(summary.calls, "caller's call", "callers' calls");
+  if (summary.newest_caller) {
+    text += ", the newest by " + shown(*summary.newest_caller);
+  }
+  report.note(label, text);
+  const bool lf_only = summary.cr_lf_ends + summary.cr_ends == 0 && summary.lf_ends > 0;
+  if (lf_only) {
+    report.problem(label,
+                   "its lines end in LF alone: FASTMOVE ends a line only at a CR, reads the "
+                   "whole log as one line and finds no call; the BBS must write CR LF line ends "
+                   "(convert this log with unix2dos or the like)");
+    return;
+  }
+  if (summary.lf_ends > 0) {
+    report.note(label, count_of(summary.lf_ends, "line ends", "lines end") +
+                           " in LF alone; FASTMOVE reads each as part of the line before it");
+  }
+  if (summary.blocks == 0 && summary.bytes > 0) {
+    report.note(label,
+                "no separator line (\"-----\"): FASTMOVE takes all of it but the first line as "
+                "one call block");
+  } else if (!summary.newest_block_is_call && summary.bytes > 0) {
+    report.note(label,
+                "the newest block is no caller's call (its first line holds no \" [\" from "
+                "column 7 on): FASTMOVE after a call records nothing now");
+  }
+}
+
+}  // namespace fm

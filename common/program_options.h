@@ -1,0 +1,48 @@
+#pragma once
+
+// The options that every program of the package answers instead of its own work:
+// --help, --version and --check. Only a command line of exactly one of them is an
+// option; the BBS never passes one, and any other command tail stays the
+// program's own, so "FASTMOVE 3" is still a whole-log run of node 3.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace fm {
+
+// One way of starting the program for its own work: "NODE", and what it does.
+struct ProgramUse {
+  std::string_view arguments;
+  std::string_view effect;
+};
+
+struct ProgramDescription {
+  std::string_view name;             // "FASTMOVE"
+  std::string_view summary;          // what the program does, one sentence
+  std::span<const ProgramUse> uses;  // its own command lines
+  std::string_view details;          // what else the help says, whole lines
+};
+
+enum class ProgramOption { kHelp, kVersion, kCheck };
+
+// The option a command line consists of, if it is one.
+std::optional<ProgramOption> program_option(int argc, const char* const* argv);
+
+std::string help_text(const ProgramDescription& program);
+// "FASTMOVE (fastmove) 1.7", the version the project declares.
+std::string version_text(const ProgramDescription& program);
+
+// What the program writes to standard output for an option, and its exit status.
+struct OptionAnswer {
+  std::string text;
+  int exit_status = 0;
+};
+
+// The answer to the option the command line is; nullopt when it is none, and the
+// program does its own work. --check looks at the process's environment.
+std::optional<OptionAnswer> answer_option(int argc, const char* const* argv,
+                                          const ProgramDescription& program);
+
+}  // namespace fm

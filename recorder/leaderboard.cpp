@@ -1,0 +1,93 @@
+#include "leaderboard.h"
+
+#include <utility>
+
+#include "run_context.h"
+
+namespace fm {
+namespace {
+
+std::size_t index_of(SpeedClass speed_class) {
+  return static_cast<std::size_t>(speed_class.number() - 1);
+}
+
+std::array<WorkTable, kSpeedClassCount> tables_of(const AllEntries& entries) {
+  return [&]<std::size_t... Class>(std::index_sequence<Class...>) {
+    return std::array<WorkTable, kSpeedClassCount>{WorkTable(entries[Class])...};
+  }
+  (std::make_index_sequence<kSpeedClassCount>());
+}
+
+}  // namespace
+
+Leaderboard::Leaderboard(std::string home, Clock::duration hold_limit)
+    : home_(std::move(home)), hold_limit_(hold_limit) {}
+
+Leaderboard::~Leaderboard() {
+  if (hold_) {
+    lock_->unlock();
+  }
+}
+
+Result<WorkTable*> Leaderboard::table_to_merge(SpeedClass speed_class) {
+  if (!hold_) {
+    TRY(begin());
+  }
+  hold_->merged[index_of(speed_class)] = true;
+  return &hold_->tables[index_of(speed_class)];
+}
+
+Status Leaderboard::begin() {
+  if (!lock_) {
+    lock_.emplace(TRY(LockFile::open(home_)));
+  }
+  TRY(lock_->lock_exclusive());
+  Result<Hold> loaded = load(leaderboard_path(home_));
+  if (!loaded) {
+    lock_->unlock();
+    return loaded.error();
+  }
+  hold_.emplace(std::move(loaded).value());
+  return ok_status();
+}
+
+// Probes, opens (creating a missing file with blank records) and reads the whole file.
+Result<Leaderboard::Hold> Leaderboard::load(const std::string& path) {
+  const Clock::time_point locked_at = Clock::now();
+  const bool present = TRY(probe(path));
+  LeaderboardFile file = TRY(LeaderboardFile::open_update(path));
+  if (!present) {
+    TRY(file.create());
+  }
+  const AllEntries entries = TRY(file.load_all());
+  return Hold{std::move(file), tables_of(entries), {}, locked_at};
+}
+
+Status Leaderboard::end() {
+  if (!hold_) {
+    return ok_status();
+  }
+  Status written = write_back(*hold_);
+  hold_.reset();
+  lock_->unlock();
+  return written;
+}
+
+Status Leaderboard::end_if_past_limit() {
+  if (hold_ && Clock::now() - hold_->locked_at >= hold_limit_) {
+    return end();
+  }
+  return ok_status();
+}
+
+Status Leaderboard::write_back(Hold& hold) {
+  for (int number = 1; number <= kSpeedClassCount; ++number) {
+    const SpeedClass speed_class(number);
+    if (hold.merged[index_of(speed_class)]) {
+      TRY(hold.file.write_class(speed_class, hold.tables[index_of(speed_class)].class_entries()));
+    }
+  }
+  return hold.file.close();
+}
+
+}  // namespace fm

@@ -1,0 +1,46 @@
+#pragma once
+
+// The transfer recorder from start to the closing banner: run context, the
+// configuration and the activity log probed, then the newest call block (after a
+// call) or every call block newest first (whole log), each read, reported and
+// merged into the leaderboard in turn.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include "console.h"
+#include "result.h"
+
+namespace fm {
+
+struct RecorderInput {
+  std::string command_tail;  // the arguments joined by single blanks
+  std::string wcnodeid;
+  std::string homepath;
+};
+
+// How long a whole-log run may keep the leaderboard locked across call blocks,
+// so that the recorders of other nodes wait no longer than that.
+inline constexpr std::chrono::milliseconds kLeaderboardHoldLimit{40};
+
+// What a run recorded: the callers' calls reported and merged, their downloads,
+// and how many of those entered the leaderboard; the newest caller's name.
+struct RecordedCalls {
+  std::size_t calls = 0;
+  std::size_t downloads = 0;
+  std::size_t entered = 0;
+  std::string newest_caller;
+};
+
+// The run up to its closing banner, for a caller that shows the outcome its own
+// way: a stop comes back as a value, not shown.
+Step<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
+                                 std::chrono::steady_clock::duration hold_limit);
+
+// Every end of the recorder's own (stops included) is a success; an error is a
+// platform failure, after which nothing more has been shown.
+Status run_recorder(Console& console, const RecorderInput& input,
+                    std::chrono::steady_clock::duration hold_limit = kLeaderboardHoldLimit);
+
+}  // namespace fm

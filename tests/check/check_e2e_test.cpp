@@ -1,0 +1,154 @@
+// Both built programs asked --help, --version and --check with the BBS's environment
+// set, on copies of the example home directory.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "built_programs.h"
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace fm::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the example home directory.
+class ExampleHome : public TempDir {
+ public:
+  ExampleHome() {
+    for (const fs::directory_entry& entry : fs::directory_iterator(EXAMPLES_DIR)) {
+      fs::copy_file(entry.path(), path() / entry.path().filename());
+    }
+  }
+};
+
+// Each program with the environment the BBS gives node 1, in the home directory.
+std::vector<ProgramLaunch> both_programs(const TempDir& home, std::vector<std::string> arguments) {
+  ProgramLaunch recorder = recorder_launch(home.home(), 1, arguments);
+  recorder.working_directory = home.path().string();
+  ProgramLaunch bulletin = bulletin_launch(home.home(), home.path().string());
+  bulletin.arguments = std::move(arguments);
+  return {recorder, bulletin};
+}
+
+std::string program_name(const ProgramLaunch& launch) {
+  return fs::path(launch.binary).filename().string();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Every entry below the directory: its kind, size, modification time and bytes.
+std::map<std::string, std::string> snapshot(const fs::path& directory) {
+  std::map<std::string, std::string> entries;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory)) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(entry.path().c_str(), &status), 0);
+    std::ostringstream state;
+    state << status.st_mode << " " << status.st_size << " " << status.st_mtim.tv_sec << "."
+          << status.st_mtim.tv_nsec;
+    if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      state << " " << in.rdbuf();
+    }
+    entries[fs::relative(entry.path(), directory).string()] = state.str();
+  }
+  return entries;
+}
+
+TEST(CheckOptions, HelpAndVersionAnswerWithoutARun) {
+  const ExampleHome home;
+  const auto before = snapshot(home.path());
+  for (const ProgramLaunch& launch : both_programs(home, {"--help"})) {
+    const ProgramOutcome outcome = run_program(launch);
+    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(outcome.out.starts_with("Usage: " + program_name(launch) + " ")) << outcome.out;
+    EXPECT_NE(outcome.out.find(program_name(launch) + " --check"), std::string::npos);
+    for (const std::string& line : lines_of(outcome.out)) {
+      EXPECT_LE(line.size(), 80U) << line;
+    }
+  }
+  for (const ProgramLaunch& launch : both_programs(home, {"--version"})) {
+    const ProgramOutcome outcome = run_program(launch);
+    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_EQ(outcome.out, program_name(launch) + " (" PROJECT_NAME ") " PROJECT_VERSION "\n");
+  }
+  // No after-call run took place: it would have written the leaderboard and the lock file.
+  EXPECT_EQ(snapshot(home.path()), before);
+}
+
+TEST(CheckOptions, AnOptionWithMoreArgumentsIsTheRecordersOwnCommandTail) {
+  const ExampleHome home;
+  const ProgramOutcome outcome = run_program(both_programs(home, {"--check", "3"}).front());
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_NE(outcome.out.find("FASTMOVE Version 1.7"), std::string::npos) << outcome.out;
+  EXPECT_TRUE(home.exists("FASTMOVE.DAT"));
+}
+
+TEST(CheckOptions, BothProgramsFindTheSameAndTheExampleHomeHealthy) {
+  const ExampleHome home;
+  std::vector<std::string> outputs;
+  for (const ProgramLaunch& launch : both_programs(home, {"--check"})) {
+    const ProgramOutcome outcome = run_program(launch);
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.out;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(lines_of(outcome.out).back(), "No problems found");
+    outputs.push_back(outcome.out);
+  }
+  EXPECT_EQ(outputs[0], outputs[1]);
+}
+
+TEST(CheckOptions, ABrokenHomeGivesTheLineAndItsFixAndExitStatusOne) {
+  const ExampleHome home;
+  std::string config = home.read("FASTMOVE.CFG");
+  config.replace(config.find("SHOWTOP=5"), 9, "SHOWTOP = 5");
+  home.write("FASTMOVE.CFG", config);
+  for (const ProgramLaunch& launch : both_programs(home, {"--check"})) {
+    const ProgramOutcome outcome = run_program(launch);
+    EXPECT_EQ(outcome.exit_status, 1);
+    const std::vector<std::string> lines = lines_of(outcome.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "FASTMOVE.CFG:13: \"SHOWTOP = 5\" sets SHOWTOP to 0; the value starts "
+                        "after one separator character; write SHOWTOP=5"),
+              lines.end())
+        << outcome.out;
+    EXPECT_EQ(lines.back(), "1 problem found: FASTMOVE.CFG:13");
+  }
+}
+
+TEST(CheckOptions, TheCheckChangesNoFileOfTheHome) {
+  const ExampleHome home;
+  // The programs' own probe would delete these, and a run would create the lock file.
+  home.write("FASTMOVE.DAT", "");
+  home.write("Activity.003", "");
+  fs::create_directory(home.path() / "FILES");
+  home.write("FILES/README", "x");
+  ASSERT_FALSE(home.exists("FASTMOVE.LCK"));
+  const auto before = snapshot(home.path());
+  for (const ProgramLaunch& launch : both_programs(home, {"--check"})) {
+    const ProgramOutcome outcome = run_program(launch);
+    EXPECT_EQ(outcome.exit_status, 1) << outcome.out;
+    EXPECT_EQ(snapshot(home.path()), before) << program_name(launch);
+  }
+  EXPECT_FALSE(home.exists("FASTMOVE.LCK"));
+}
+
+}  // namespace
+}  // namespace fm::testing

@@ -1,0 +1,238 @@
+// FMWATCH run on a temporary home with short settle and poll times, against the
+// same calls given to FASTMOVE and TopBoard by hand: the files must come out the
+// same. The waits below wait for a line of the watcher's, with a deadline far
+// beyond what any machine needs; nothing here measures speed.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bbs_files.h"
+#include "built_programs.h"
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace fm::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kConfig[] = "MNPEXTRA=30\r\nSHOWTOP=10\r\n";
+
+void append(const TempDir& home, const std::string& name, const std::string& bytes) {
+  std::ofstream out(home.path() / name, std::ios::binary | std::ios::app);
+  out << bytes;
+}
+
+CallSpec call_on(int node, std::string caller, std::string speed, std::string rate) {
+  CallSpec call;
+  call.caller = std::move(caller);
+  call.node = node;
+  call.speed = std::move(speed);
+  call.downloads = {{"Zmodem", std::move(rate)}, {"Ymodem-G", "90"}};
+  return call;
+}
+
+// A home directory and the directory its bulletin is made in.
+struct Bbs {
+  TempDir home;
+  TempDir display;
+
+  Bbs() {
+    home.write("FASTMOVE.CFG", kConfig);
+    home.write("Activity.001", call_block(call_on(1, "FIRST CALLER", "2400", "200")));
+  }
+};
+
+// The calls given to the programs by hand, as the BBS's after-call event would.
+void run_by_hand(const Bbs& bbs, int node) {
+  EXPECT_EQ(run_program(recorder_launch(bbs.home.home(), node)).exit_status, 0);
+  EXPECT_EQ(run_program(bulletin_launch(bbs.home.home(), bbs.display.path().string())).exit_status,
+            0);
+}
+
+class Watch {
+ public:
+  Watch(const Bbs& bbs, std::vector<std::string> options) : output_(bbs.display.file("watch.out")) {
+    ProgramLaunch launch;
+    launch.binary = FMWATCH_BINARY;
+    launch.arguments = std::move(options);
+    launch.environment = {{"HOMEPATH", bbs.home.home()}, {"TZ", "UTC"}};
+    launch.working_directory = bbs.display.path().string();
+    launch.output = Channel::file(output_);
+    program_.emplace(launch);
+    EXPECT_TRUE(wait_for_lines(1)) << "the watch did not start";
+  }
+
+  // Whether the watch has written at least count lines before the deadline.
+  bool wait_for_lines(std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (lines().size() < count) {
+      if (std::chrono::steady_clock::now() > deadline || program_->finished()) {
+        return false;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+
+  std::vector<std::string> lines() const {
+    std::ifstream in(output_);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  ProgramOutcome stop(int signal = SIGTERM) {
+    program_->kill(signal);
+    return program_->wait();
+  }
+
+ private:
+  std::string output_;
+  std::optional<RunningProgram> program_;
+};
+
+const std::vector<std::string> kQuick = {"--settle", "0.3", "--poll", "0.05"};
+
+// What a line tells after its time: 'node 001: First caller, ...'.
+std::string told(const std::string& line) {
+  return line.substr(std::string("2026-12-25 07:30:00 ").size());
+}
+
+TEST(Watcher, ACallTakenGivesTheFilesOfRunningBothProgramsByHand) {
+  Bbs watched;
+  Bbs by_hand;
+  Watch watch(watched, kQuick);
+  EXPECT_EQ(told(watch.lines()[0]), "watching " + watched.home.home() + ": 1 activity log");
+
+  const std::string call = call_block(call_on(1, "JOHN SMITH", "14400", "1650"));
+  append(watched.home, "Activity.001", call);
+  append(by_hand.home, "Activity.001", call);
+  run_by_hand(by_hand, 1);
+
+  ASSERT_TRUE(watch.wait_for_lines(2));
+  EXPECT_EQ(told(watch.lines()[1]),
+            "node 001: John Smith, 2 downloads merged, 2 entered the leaderboard; "
+            "bulletin FASTMOVE.BBS made");
+  EXPECT_EQ(watched.home.read("FASTMOVE.DAT"), by_hand.home.read("FASTMOVE.DAT"));
+  EXPECT_EQ(watched.display.read("FASTMOVE.BBS"), by_hand.display.read("FASTMOVE.BBS"));
+
+  const ProgramOutcome ended = watch.stop();
+  EXPECT_EQ(ended.exit_status, 0);
+  EXPECT_EQ(ended.signal, 0);
+}
+
+TEST(Watcher, ALogStillGrowingIsTakenOnlyOnceItHasSettled) {
+  Bbs watched;
+  Bbs by_hand;
+  Watch watch(watched, {"--settle", "2", "--poll", "0.05"});
+
+  // The call's lines arrive one at a time, closer together than the settle time.
+  const std::string call = call_block(call_on(1, "SLOW WRITER", "9600", "900"));
+  std::size_t start = 0;
+  while (start < call.size()) {
+    const std::size_t end = call.find("\r\n", start) + 2;
+    append(watched.home, "Activity.001", call.substr(start, end - start));
+    start = end;
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(watch.lines().size(), 1U) << "taken while the log was still growing";
+  }
+  append(by_hand.home, "Activity.001", call);
+  run_by_hand(by_hand, 1);
+
+  ASSERT_TRUE(watch.wait_for_lines(2));
+  EXPECT_EQ(told(watch.lines()[1]).substr(0, 22), "node 001: Slow Writer,");
+  EXPECT_EQ(watched.home.read("FASTMOVE.DAT"), by_hand.home.read("FASTMOVE.DAT"));
+  EXPECT_EQ(watch.lines().size(), 2U) << "one call, one line";
+}
+
+TEST(Watcher, TwoNodesAtOnceAndANewNodesLogInUpperCase) {
+  Bbs watched;
+  Bbs by_hand;
+  Watch watch(watched, kQuick);
+
+  const std::string first = call_block(call_on(1, "NODE ONE", "2400", "230"));
+  const std::string second = call_block(call_on(2, "NODE TWO", "16800", "1900"));
+  append(watched.home, "Activity.001", first);
+  watched.home.write("ACTIVITY.002", second);
+  append(by_hand.home, "Activity.001", first);
+  by_hand.home.write("ACTIVITY.002", second);
+  run_by_hand(by_hand, 1);
+  run_by_hand(by_hand, 2);
+
+  ASSERT_TRUE(watch.wait_for_lines(3));
+  const std::vector<std::string> lines = watch.lines();
+  EXPECT_EQ(told(lines[1]).substr(0, 19), "node 001: Node One,");
+  EXPECT_EQ(told(lines[2]).substr(0, 19), "node 002: Node Two,");
+  EXPECT_EQ(watched.home.read("FASTMOVE.DAT"), by_hand.home.read("FASTMOVE.DAT"));
+  EXPECT_EQ(watched.display.read("FASTMOVE.BBS"), by_hand.display.read("FASTMOVE.BBS"));
+}
+
+// Stopped at moments spread over a stream of calls, the watch always leaves a
+// whole leaderboard and the bulletin of exactly that leaderboard.
+TEST(Watcher, AStopSignalEndsTheWatchBetweenStepsWithWholeFiles) {
+  for (int round = 0; round < 4; ++round) {
+    Bbs watched;
+    Watch watch(watched, {"--settle", "0.01", "--poll", "0.01"});
+    for (int call = 0; call < 3 + round * 3; ++call) {
+      append(watched.home, "Activity.001",
+             call_block(
+                 call_on(1, "CALLER " + std::to_string(call), "2400", std::to_string(100 + call))));
+      std::this_thread::sleep_for(30ms);
+    }
+    const ProgramOutcome ended = watch.stop();
+    EXPECT_EQ(ended.exit_status, 0) << "round " << round;
+
+    TempDir again;
+    ASSERT_EQ(run_program(bulletin_launch(watched.home.home(), again.path().string())).exit_status,
+              0);
+    if (watched.display.exists("FASTMOVE.BBS")) {
+      EXPECT_EQ(watched.display.read("FASTMOVE.BBS"), again.read("FASTMOVE.BBS"))
+          << "round " << round;
+    }
+    const std::string leaderboard = watched.home.read("FASTMOVE.DAT");
+    ASSERT_EQ(leaderboard.size(), kLeaderboardBytes) << "round " << round;
+    for (int number = 1; number <= 60; ++number) {
+      EXPECT_EQ(record(leaderboard, number).substr(55), "\r\n") << "record " << number;
+    }
+  }
+}
+
+TEST(Watcher, AMissingHomeDirectoryEndsItAtStart) {
+  TempDir dir;
+  ProgramLaunch launch;
+  launch.binary = FMWATCH_BINARY;
+  launch.environment = {{"HOMEPATH", dir.home() + "gone/"}};
+  const ProgramOutcome outcome = run_program(launch);
+  EXPECT_EQ(outcome.exit_status, 1);
+  EXPECT_EQ(outcome.err, "FMWATCH: " + dir.home() + "gone/: No such file or directory\n");
+  EXPECT_EQ(outcome.out, "");
+}
+
+TEST(Watcher, AnswersHelpAndVersionAndRefusesAnUnknownOption) {
+  ProgramLaunch launch;
+  launch.binary = FMWATCH_BINARY;
+  launch.arguments = {"--version"};
+  EXPECT_EQ(run_program(launch).out, "FMWATCH (" PROJECT_NAME ") " PROJECT_VERSION "\n");
+  launch.arguments = {"--help"};
+  const ProgramOutcome help = run_program(launch);
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_EQ(help.out.substr(0, 15), "Usage: FMWATCH ");
+  launch.arguments = {"--settle", "soon"};
+  const ProgramOutcome refused = run_program(launch);
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_EQ(refused.err, "FMWATCH: usage: --settle soon: not a number of seconds above 0\n");
+}
+
+}  // namespace
+}  // namespace fm::testing

@@ -1,0 +1,62 @@
+// FMWATCH, the watcher: for a BBS that cannot start a host program after a call (a
+// DOS BBS inside an emulator), watches the activity logs of the home directory and
+// does what FASTMOVE and TopBoard would do after each call.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "failure_report.h"
+#include "process_setup.h"
+#include "run_context.h"
+#include "stop_signals.h"
+#include "terminal.h"
+#include "watch_options.h"
+#include "watcher.h"
+#include "watcher_usage.h"
+
+namespace {
+
+constexpr std::string_view kProgram = "FMWATCH";
+
+// A watcher whose output nobody reads any more goes on watching.
+void write_line(std::string_view line) {
+  static_cast<void>(fm::write_standard_output(std::string(line) + "\n"));
+}
+
+int watch(const fm::WatchOptions& options) {
+  const std::string home = fm::environment_value("HOMEPATH");
+  if (fm::Status readable = fm::home_is_readable(home); !readable) {
+    return fm::report_failure(kProgram, readable.error());
+  }
+  // Held back from here on, so that a signal ends the watch between steps only.
+  fm::StopSignals signals;
+  fm::Watcher watcher(home, options, {write_line, [](const fm::SysError& failure) {
+                                        static_cast<void>(fm::report_failure(kProgram, failure));
+                                      }});
+  // The first look at the logs takes the state at start as seen.
+  do {
+    watcher.poll([&signals] { return signals.arrived(); });
+  } while (!signals.wait(options.poll));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (fm::Status prepared = fm::prepare_process(); !prepared) {
+    return fm::report_failure(kProgram, prepared.error());
+  }
+  const fm::WatchCommand command =
+      fm::parse_watch_command(std::vector<std::string>(argv + 1, argv + argc));
+  if (const auto* usage = std::get_if<fm::UsageError>(&command)) {
+    return fm::report_failure(kProgram, fm::SysError{"usage", usage->message});
+  }
+  if (const auto* request = std::get_if<fm::WatchRequest>(&command)) {
+    static_cast<void>(fm::write_standard_output(*request == fm::WatchRequest::kHelp
+                                                    ? fm::watch_usage()
+                                                    : fm::version_text(fm::kWatcherDescription)));
+    return 0;
+  }
+  return watch(std::get<fm::WatchOptions>(command));
+}
