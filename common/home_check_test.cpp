@@ -332,7 +332,8 @@ TEST(HomeCheck, TellsWhetherTheLockIsHeldAndLeavesItFree) {
 TEST(HomeCheck, FilesTheRecorderMayNotWriteAreProblems) {
   Home home;
   home.write("FASTMOVE.DAT", blank_leaderboard());
-  std::filesystem::permissions(home.dir().path(), std::filesystem::perms(0755));
+  // Not writable by its owner either, who may be the one running the test.
+  std::filesystem::permissions(home.dir().path(), std::filesystem::perms(0555));
   home.dir().set_mode("FASTMOVE.DAT", std::filesystem::perms(0444));
   const int status = testing::run_in_child([&] {
     if (!testing::drop_root_privileges()) {
