@@ -214,11 +214,17 @@ Scientific exact_scientific(double magnitude) {
   return s;
 }
 
-// The digits of a whole double, all of them (the largest double has 309).
+// The digits of a whole, non-negative double, all of them (the largest double has
+// 309). Most values the system writes are whole numbers that fit a 64-bit integer,
+// whose digits the library writes far more cheaply than a double's.
 Scientific whole_scientific(double whole) {
   std::array<char, DBL_MAX_10_EXP + 8> buffer{};
-  const std::to_chars_result written = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                                     whole, std::chars_format::fixed, 0);
+  constexpr double kBeyondIntegers = 18446744073709551616.0;  // 2^64
+  const std::to_chars_result written =
+      whole < kBeyondIntegers ? std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                              static_cast<std::uint64_t>(whole))
+                              : std::to_chars(buffer.data(), buffer.data() + buffer.size(), whole,
+                                              std::chars_format::fixed, 0);
   Scientific s;
   s.digits.assign(buffer.data(), written.ptr);
   s.lead_power = static_cast<int>(s.digits.size()) - 1;
@@ -324,7 +330,9 @@ std::string number_text(float x) {
     x = std::copysign(FLT_MAX, x);
   }
   const char sign = x < 0 ? '-' : ' ';
-  const Scientific exact = exact_scientific(std::fabs(static_cast<double>(x)));
+  const double magnitude = std::fabs(static_cast<double>(x));
+  const Scientific exact = std::trunc(magnitude) == magnitude ? whole_scientific(magnitude)
+                                                              : exact_scientific(magnitude);
   return sign + digits_text(rounded_half_up(exact, kShownDigits));
 }
 

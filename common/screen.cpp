@@ -28,12 +28,14 @@ struct ShownPart {
   bool printable_ascii = true;
 };
 
+// Most runs are printable ASCII to their end, and one pass tells so.
 ShownPart shown_part(std::string_view run) {
-  const auto end = std::find_if(run.begin(), run.end(),
+  const auto other = std::find_if(run.begin(), run.end(), [](char c) {
+    return !is_printable_ascii(static_cast<unsigned char>(c));
+  });
+  const auto end = std::find_if(other, run.end(),
                                 [](char c) { return acted_on(static_cast<unsigned char>(c)); });
-  const bool printable = std::all_of(
-      run.begin(), end, [](char c) { return is_printable_ascii(static_cast<unsigned char>(c)); });
-  return ShownPart{static_cast<std::size_t>(end - run.begin()), printable};
+  return ShownPart{static_cast<std::size_t>(end - run.begin()), other == end};
 }
 
 }  // namespace

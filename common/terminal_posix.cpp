@@ -2,12 +2,12 @@
 #include <langinfo.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <clocale>
 #include <cstring>
 #include <string>
 
 #include "terminal.h"
+#include "text_ops.h"
 
 namespace fm {
 
@@ -15,12 +15,8 @@ namespace {
 
 // "CP437", "IBM437", "ibm-437" and the like all name code page 437.
 bool names_cp437(std::string_view codeset) {
-  std::string name;
-  for (char c : codeset) {
-    if (c != '-' && c != '_') {
-      name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    }
-  }
+  std::string name = upper_case(codeset);
+  std::erase_if(name, [](char c) { return c == '-' || c == '_'; });
   return name == "CP437" || name == "IBM437";
 }
 

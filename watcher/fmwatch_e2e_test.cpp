@@ -60,6 +60,8 @@ void run_by_hand(const Bbs& bbs, int node) {
 
 class Watch {
  public:
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
   Watch(const Bbs& bbs, std::vector<std::string> options) : output_(bbs.display.file("watch.out")) {
     ProgramLaunch launch;
     launch.binary = FMWATCH_BINARY;
@@ -92,14 +94,23 @@ class Watch {
     return lines;
   }
 
+  // A watch that a test leaves running is ended with it.
+  ~Watch() {
+    if (!stopped_) {
+      program_->kill();
+    }
+  }
+
   ProgramOutcome stop(int signal = SIGTERM) {
     program_->kill(signal);
+    stopped_ = true;
     return program_->wait();
   }
 
  private:
   std::string output_;
   std::optional<RunningProgram> program_;
+  bool stopped_ = false;
 };
 
 const std::vector<std::string> kQuick = {"--settle", "0.3", "--poll", "0.05"};

@@ -1,5 +1,6 @@
 #include "watcher.h"
 
+#include <algorithm>
 #include <ctime>
 #include <utility>
 
@@ -74,7 +75,12 @@ void Watcher::poll(const std::function<bool()>& should_stop) {
                    counted(logs->size(), "activity log", "activity logs"));
     started_ = true;
   }
-  for (const std::string& log_name : watch_.poll(*logs, LogWatch::Clock::now())) {
+  std::vector<std::string> settled = watch_.poll(*logs, LogWatch::Clock::now());
+  // In the order of the nodes, whatever case each log's name is in.
+  std::stable_sort(settled.begin(), settled.end(), [](const std::string& a, const std::string& b) {
+    return *activity_log_node(a) < *activity_log_node(b);
+  });
+  for (const std::string& log_name : settled) {
     if (should_stop()) {
       return;
     }
