@@ -111,7 +111,7 @@ Status LeaderboardFile::write_class(SpeedClass speed_class, const ClassEntries& 
 }
 
 Status LeaderboardFile::close() {
-  if (!writes_.empty()) {
+  if (TRY(writes_change_file())) {
     TRY(replace_whole());
     writes_.clear();
   }
@@ -141,6 +141,21 @@ Result<std::string> LeaderboardFile::read_block(std::uint64_t offset, std::size_
     overlay(block, offset, write.bytes, write.offset);
   }
   return block;
+}
+
+// A write of the bytes already there, within the file, changes nothing: a merge
+// that kept every entry costs no replacement, and no flush to the disk.
+Result<bool> LeaderboardFile::writes_change_file() const {
+  if (!file_) {
+    return !writes_.empty();
+  }
+  for (const Write& write : writes_) {
+    std::string present(write.bytes.size(), '\0');
+    if (TRY(file_->read_at(write.offset, present)) != present.size() || present != write.bytes) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The new file holds exactly what writing in place would have left: the old bytes,

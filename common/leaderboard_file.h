@@ -81,7 +81,8 @@ class LeaderboardFile {
   // The class's ten records, to be written at their place on close.
   Status write_class(SpeedClass speed_class, const ClassEntries& entries);
   Result<AllEntries> load_all();
-  // Replaces the file with what was written, if anything was, and closes it.
+  // Replaces the file with what was written, if that changes any of its bytes,
+  // and closes it.
   Status close();
   const std::string& path() const { return path_; }
 
@@ -97,6 +98,7 @@ class LeaderboardFile {
       : file_(std::move(file)), path_(std::move(path)), for_update_(for_update) {}
   Status add_write(std::uint64_t offset, std::string bytes);
   Result<std::string> read_block(std::uint64_t offset, std::size_t length) const;
+  Result<bool> writes_change_file() const;
   Status replace_whole() const;
 
   std::optional<File> file_;  // none while the file does not exist

@@ -1,5 +1,7 @@
 #include "leaderboard_file.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -232,6 +234,32 @@ TEST_F(LeaderboardFileTest, ClosingLeavesTheBytesOfWritingInPlace) {
     ASSERT_TRUE(file->close().ok()) << c.name;
     EXPECT_EQ(dir.read("FASTMOVE.DAT"), c.expected) << c.name;
   }
+}
+
+// The same bytes written where they already stand change nothing, so the file is
+// not replaced: its inode stays, and a merge that kept every entry costs no flush.
+TEST_F(LeaderboardFileTest, WritingTheBytesAlreadyThereLeavesTheFileAlone) {
+  const auto inode = [this] {
+    struct stat status {};
+    EXPECT_EQ(::stat(path().c_str(), &status), 0);
+    return status.st_ino;
+  };
+  std::string bytes = numbered_file(kRecordCount);
+  bytes.replace(570, 570, class_bytes(sample_class()));
+  dir_.write("FASTMOVE.DAT", bytes);
+  const auto before = inode();
+  LeaderboardFile same = open_update();
+  ASSERT_TRUE(same.write_class(SpeedClass(2), sample_class()).ok());
+  ASSERT_TRUE(same.close().ok());
+  EXPECT_EQ(inode(), before);
+  EXPECT_EQ(dir_.read("FASTMOVE.DAT"), bytes);
+
+  // Cut short within the class: the same entries now add bytes, so the file is replaced.
+  dir_.write("FASTMOVE.DAT", bytes.substr(0, 1000));
+  LeaderboardFile short_file = open_update();
+  ASSERT_TRUE(short_file.write_class(SpeedClass(2), sample_class()).ok());
+  ASSERT_TRUE(short_file.close().ok());
+  EXPECT_EQ(dir_.read("FASTMOVE.DAT"), bytes.substr(0, 2 * 570));
 }
 
 TEST_F(LeaderboardFileTest, LoadAllTakesEveryRecordAndPadsAShortFile) {

@@ -114,10 +114,11 @@ const FaultCase kCases[] = {
      },
      std::strerror(EFBIG)},
     // As under "ulimit -f 1": the old leaderboard itself is above the limit.
+    // The call enters the blank class, so the leaderboard must be written anew.
     {"FileSizeLimitBelowTheLeaderboard", Program::kRecorder,
      [](const TempDir& home, const TempDir&, ProgramLaunch& launch) {
        write_home(home);
-       home.write("FASTMOVE.DAT", filled_leaderboard());
+       home.write("FASTMOVE.DAT", blank_leaderboard());
        launch = recorder_launch(home.home(), 1);
        launch.file_size_limit = 1024;
        return home.file("FASTMOVE.DAT");
