@@ -4,6 +4,7 @@
 
 #include "banner.h"
 #include "config.h"
+#include "file_name.h"
 #include "leaderboard_file.h"
 #include "lock.h"
 #include "renderer.h"
@@ -25,7 +26,7 @@ Result<AllEntries> read_all_entries(const std::string& path) {
 Step<AllEntries> load_leaderboard(const std::string& home) {
   LockFile lock = TRY(LockFile::open(home));
   TRY(lock.lock_shared());
-  const std::string path = leaderboard_path(home);
+  const std::string path = TRY(resolve_path(leaderboard_path(home)));
   TRY(require_present(path, leaderboard_missing_stop(home)));
   AllEntries entries = TRY(read_all_entries(path));
   lock.unlock();
@@ -44,8 +45,7 @@ Step<std::string> make_bulletin(Console& console, const BulletinEnvironment& env
   const Options options =
       TRY(configured_options(context->home, bulletin_config_missing_stop(context->home)));
   const AllEntries entries = TRY(load_leaderboard(context->home));
-  TRY(write_bulletin(entries, options, console));
-  return options.display_file;
+  return TRY(write_bulletin(entries, options, console));
 }
 
 BulletinEnvironment bulletin_environment() {

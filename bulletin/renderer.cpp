@@ -1,5 +1,6 @@
 #include "renderer.h"
 
+#include "file_name.h"
 #include "file_replace.h"
 #include "leader_figures.h"
 #include "listing_writer.h"
@@ -53,11 +54,14 @@ std::string render_listing(const AllEntries& entries, const Options& options, Co
   return writer.file_text();
 }
 
-Status write_bulletin(const AllEntries& entries, const Options& options, Console& console) {
-  FileReplacement bulletin = TRY(FileReplacement::begin(options.display_file));
+Result<std::string> write_bulletin(const AllEntries& entries, const Options& options,
+                                   Console& console) {
+  std::string path = TRY(resolve_path(options.display_file));
+  FileReplacement bulletin = TRY(FileReplacement::begin(path));
   const std::string text = render_listing(entries, options, console);
   TRY(bulletin.write_at(0, text));
-  return bulletin.commit();
+  TRY(bulletin.commit());
+  return path;
 }
 
 }  // namespace fm

@@ -22,6 +22,8 @@ std::string render_listing(const AllEntries& entries, const Options& options, Co
 // Makes sure the display file can be written under its name as given before
 // anything of the listing is shown, then replaces it whole with the listing, so
 // that the BBS showing it meanwhile shows the old bulletin or the new one.
-Status write_bulletin(const AllEntries& entries, const Options& options, Console& console);
+// Returns the path of the display file written.
+Result<std::string> write_bulletin(const AllEntries& entries, const Options& options,
+                                   Console& console);
 
 }  // namespace fm

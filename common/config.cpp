@@ -6,6 +6,7 @@
 
 #include "conversions.h"
 #include "file.h"
+#include "file_name.h"
 #include "run_context.h"
 #include "text_ops.h"
 
@@ -198,7 +199,7 @@ Result<Options> read_config(const std::string& path) {
 }
 
 Step<Options> configured_options(const std::string& home, Stop missing) {
-  const std::string path = config_path(home);
+  const std::string path = TRY(resolve_path(config_path(home)));
   TRY(require_present(path, std::move(missing)));
   return TRY(read_config(path));
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "descriptor_posix.h"
+#include "file_name.h"
 #include "lock.h"
 
 namespace fm {
@@ -101,7 +102,7 @@ std::string lock_path(const std::string& home) {
 }
 
 Result<LockFile> LockFile::open(const std::string& home) {
-  std::string path = lock_path(home);
+  std::string path = TRY(resolve_path(lock_path(home)));
   OpenedLockFile opened = TRY(open_lock_file(path));
   return LockFile(std::move(opened.descriptor), std::move(path), std::move(opened.write_refusal));
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "file_name.h"
 #include "run_context.h"
 
 namespace fm {
@@ -52,8 +53,9 @@ Status Leaderboard::begin() {
 }
 
 // Probes, opens (creating a missing file with blank records) and reads the whole file.
-Result<Leaderboard::Hold> Leaderboard::load(const std::string& path) {
+Result<Leaderboard::Hold> Leaderboard::load(const std::string& exact_path) {
   const Clock::time_point locked_at = Clock::now();
+  const std::string path = TRY(resolve_path(exact_path));
   const bool present = TRY(probe(path));
   LeaderboardFile file = TRY(LeaderboardFile::open_update(path));
   if (!present) {

@@ -10,6 +10,7 @@
 #include "call_block.h"
 #include "config.h"
 #include "directory.h"
+#include "file_name.h"
 #include "leaderboard.h"
 #include "leaderboard_merge.h"
 #include "reverse_line_reader.h"
@@ -45,11 +46,12 @@ std::string activity_log_path(const RunContext& context) {
 // the recorders of other nodes are never kept waiting for either.
 class Recorder {
  public:
-  Recorder(Console& console, RunContext context, float mnp_factor,
+  Recorder(Console& console, RunContext context, float mnp_factor, std::string log_path,
            Leaderboard::Clock::duration hold_limit)
       : console_(console),
         context_(std::move(context)),
         mnp_factor_(mnp_factor),
+        log_path_(std::move(log_path)),
         leaderboard_(context_.home, hold_limit) {}
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -69,6 +71,7 @@ class Recorder {
   Console& console_;
   RunContext context_;
   float mnp_factor_;
+  std::string log_path_;
   Leaderboard leaderboard_;
   CallBlockBuilder block_builder_;
   Call call_;
@@ -79,7 +82,7 @@ class Recorder {
 };
 
 Status Recorder::run() {
-  ReverseLineReader log = TRY(ReverseLineReader::open(activity_log_path(context_)));
+  ReverseLineReader log = TRY(ReverseLineReader::open(log_path_));
   log.before_each_fetch([this] { return leaderboard_.end(); });
   console_.before_device_write([this] { end_hold_before_output(); });
   const Status walked =
@@ -150,6 +153,7 @@ Status Recorder::output_status() const {
 struct RecorderSetup {
   RunContext context;
   float mnp_factor = 0;
+  std::string log_path;  // as the file's name stands on disk
 };
 
 // Up to the point where the log is walked.
@@ -166,8 +170,9 @@ Step<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
   if (has_path_separator(recorder_node_text(input.command_tail, input.wcnodeid))) {
     return activity_log_missing_stop(context->node);
   }
-  TRY(require_present(activity_log_path(*context), activity_log_missing_stop(context->node)));
-  return RecorderSetup{std::move(*context), options.mnp_factor};
+  std::string log_path = TRY(resolve_path(activity_log_path(*context)));
+  TRY(require_present(log_path, activity_log_missing_stop(context->node)));
+  return RecorderSetup{std::move(*context), options.mnp_factor, std::move(log_path)};
 }
 
 }  // namespace
@@ -175,7 +180,8 @@ Step<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
 Step<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
                                  std::chrono::steady_clock::duration hold_limit) {
   RecorderSetup setup = TRY(prepare(console, input));
-  Recorder recorder(console, std::move(setup.context), setup.mnp_factor, hold_limit);
+  Recorder recorder(console, std::move(setup.context), setup.mnp_factor, std::move(setup.log_path),
+                    hold_limit);
   TRY(recorder.run());
   return recorder.recorded();
 }

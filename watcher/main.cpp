@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "failure_report.h"
+#include "process_setup.h"
 #include "run_context.h"
 #include "stop_signals.h"
 #include "terminal.h"
@@ -43,6 +44,9 @@ int watch(const fm::WatchOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const fm::Status prepared = fm::prepare_process(); !prepared) {
+    return fm::report_failure(kProgram, prepared.error());
+  }
   const fm::WatchCommand command =
       fm::parse_watch_command(std::vector<std::string>(argv + 1, argv + argc));
   if (const auto* usage = std::get_if<fm::UsageError>(&command)) {

@@ -8,6 +8,7 @@
 #include "console.h"
 #include "directory.h"
 #include "file.h"
+#include "file_name.h"
 #include "leaderboard_file.h"
 #include "recorder.h"
 
@@ -40,7 +41,7 @@ std::string recorded_text(const RecordedCalls& recorded) {
 
 // The leaderboard's bytes, to tell whether a step changed it; nullopt when missing.
 Result<std::optional<std::string>> leaderboard_bytes(const std::string& home) {
-  const std::string path = leaderboard_path(home);
+  const std::string path = TRY(resolve_path(leaderboard_path(home)));
   if (!entry_exists(path)) {
     return std::optional<std::string>();
   }
