@@ -98,15 +98,18 @@ double ampersand_value(Cursor& cursor) {
 
 // The significant digits of a decimal mantissa: value = digits x 10^power.
 struct Mantissa {
-  std::string digits;  // no leading zeros; empty when the value is 0
+  // The digits, no leading zeros, none when the value is 0; written where the
+  // library reads them from, with room for the exponent put after them.
+  std::array<char, kMaxSignificantDigits + 24> text;
+  std::size_t digit_count = 0;
   std::int64_t power = 0;
 };
 
 void add_mantissa_digit(Mantissa& m, char digit, bool after_point) {
-  if (m.digits.empty() && digit == '0') {
+  if (m.digit_count == 0 && digit == '0') {
     m.power -= after_point ? 1 : 0;
-  } else if (m.digits.size() < kMaxSignificantDigits) {
-    m.digits += digit;
+  } else if (m.digit_count < kMaxSignificantDigits) {
+    m.text[m.digit_count++] = digit;
     m.power -= after_point ? 1 : 0;
   } else if (!after_point) {
     ++m.power;
@@ -149,22 +152,22 @@ int read_exponent(Cursor& cursor) {
   return negative ? -magnitude : magnitude;
 }
 
-// The library reads the normalised digit string, correctly rounded. Underflow gives
+// The library reads the normalised digit string in place, correctly rounded. Underflow gives
 // 0; overflow gives the largest double, which stays finite in the arithmetic that
 // follows. The place of the leading digit tells which of the two a value out of
 // range is.
-double decimal_magnitude(const Mantissa& m, int exponent) {
-  if (m.digits.empty()) {
+double decimal_magnitude(Mantissa& m, int exponent) {
+  if (m.digit_count == 0) {
     return 0.0;
   }
   const std::int64_t power = m.power + exponent;
-  std::array<char, kMaxSignificantDigits + 24> text{};
-  char* const digits_end = std::copy(m.digits.begin(), m.digits.end(), text.data());
+  std::array<char, kMaxSignificantDigits + 24>& text = m.text;
+  char* const digits_end = text.data() + m.digit_count;
   *digits_end = 'e';
   const char* const end = std::to_chars(digits_end + 1, text.data() + text.size(), power).ptr;
   double magnitude = 0.0;
   if (std::from_chars(text.data(), end, magnitude).ec == std::errc::result_out_of_range) {
-    const auto lead_power = power + static_cast<std::int64_t>(m.digits.size()) - 1;
+    const auto lead_power = power + static_cast<std::int64_t>(m.digit_count) - 1;
     return lead_power > 0 ? DBL_MAX : 0.0;
   }
   return magnitude < DBL_MIN ? 0.0 : magnitude;

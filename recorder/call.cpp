@@ -157,9 +157,27 @@ std::string list_number(std::size_t number) {
   return picture_format("##)", static_cast<double>(number));
 }
 
+namespace {
+
+// The numbers of a download list, made once: every call's list and its re-print
+// take them, and a block keeps at most kMaxDownloads downloads.
+const std::array<std::string, kMaxDownloads + 1>& download_list_numbers() {
+  static const std::array<std::string, kMaxDownloads + 1> kNumbers = [] {
+    std::array<std::string, kMaxDownloads + 1> numbers;
+    for (std::size_t n = 0; n < numbers.size(); ++n) {
+      numbers[n] = list_number(n);
+    }
+    return numbers;
+  }();
+  return kNumbers;
+}
+
+}  // namespace
+
 // The number is a picture's output, so only the text after it is fitted.
 void write_download_list_line(Console& console, std::size_t number, std::string_view download) {
-  console.write_unfitted(list_number(number));
+  const std::array<std::string, kMaxDownloads + 1>& numbers = download_list_numbers();
+  console.write_unfitted(number < numbers.size() ? numbers[number] : list_number(number));
   console.write_line(from_column(download, kListTextColumn));
 }
 
