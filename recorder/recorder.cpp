@@ -83,7 +83,7 @@ class Recorder {
 
 Status Recorder::run() {
   ReverseLineReader log = TRY(ReverseLineReader::open(log_path_));
-  log.before_each_fetch([this] { return leaderboard_.end_if_past_limit(); });
+  log.before_each_fetch([this] { return leaderboard_.end(); });
   console_.before_device_write([this] { end_hold_before_output(); });
   const Status walked =
       context_.mode == RecorderMode::kAfterCall ? after_call(log) : whole_log(log);
