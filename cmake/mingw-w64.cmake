@@ -1,0 +1,21 @@
+# Cross-builds the Windows programs from Linux with MinGW-w64. The "posix" thread
+# flavour of the compiler is the one whose C++ library has std::thread. The tests
+# run under wine, which CTest starts in front of each test program.
+
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+find_program(FASTMOVE_WINE NAMES wine wine64 PATHS /usr/lib/wine)
+if(FASTMOVE_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${FASTMOVE_WINE})
+endif()
