@@ -17,5 +17,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 find_program(FASTMOVE_WINE NAMES wine wine64 PATHS /usr/lib/wine)
 if(FASTMOVE_WINE)
+  # One program, no arguments: the tests are listed through it as well. Set
+  # WINEDEBUG=-all in the environment to keep wine's own diagnostics out of the
+  # tests' output (tools/run-tests does).
   set(CMAKE_CROSSCOMPILING_EMULATOR ${FASTMOVE_WINE})
 endif()
+
+# The test programs are listed when the tests run, under the wine that the test
+# run has started, rather than at build time.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+
+# Every program of the build, the tests too, carries its C++ runtime: no DLL of
+# the compiler's must travel with it, or be found by wine.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)

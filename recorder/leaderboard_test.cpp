@@ -127,6 +127,9 @@ bool other_process_can_read(const testing::TempDir& home) {
 }
 
 TEST(Leaderboard, HoldsTheExclusiveLockUntilTheHoldEnds) {
+  if (const std::optional<std::string> why = testing::forked_children_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   testing::TempDir home;
   {
     Leaderboard leaderboard(home.home(), 1h);

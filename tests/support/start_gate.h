@@ -3,6 +3,8 @@
 // Holds child processes back until the test opens the gate, so that they all
 // start at the same moment.
 
+#include <cstdint>
+
 namespace fm::testing {
 
 class StartGate {
@@ -13,12 +15,15 @@ class StartGate {
   ~StartGate();
 
   void open();
-  // In a child: blocks until the gate is opened.
+  // In a child (on Windows, in the thread that holds a program back): blocks
+  // until the gate is opened.
   void pass() const;
 
  private:
+  // A pipe's ends on POSIX systems; the event on Windows.
   int read_end_ = -1;
   int write_end_ = -1;
+  std::intptr_t event_ = 0;
 };
 
 }  // namespace fm::testing
