@@ -86,12 +86,12 @@ OwnedHandle capture_file() {
   SECURITY_ATTRIBUTES attributes = inheritable();
   for (unsigned attempt = 0;; ++attempt) {
     const std::filesystem::path name =
-        directory / ("fastmove-out-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                     std::to_string(attempt));
-    OwnedHandle handle(::CreateFileW(name.wstring().c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     &attributes, CREATE_NEW,
-                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        directory /
+        ("fastmove-out-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(attempt));
+    OwnedHandle handle(
+        ::CreateFileW(name.wstring().c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &attributes,
+                      CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (handle.is_open()) {
       return handle;
     }
@@ -296,8 +296,14 @@ RunningProgram::RunningProgram(const ProgramLaunch& launch, const StartGate* gat
   state_->process = OwnedHandle(started.hProcess);
   state_->thread = OwnedHandle(started.hThread);
   if (gate != nullptr) {
-    state_->release = std::thread([gate, thread = started.hThread] {
-      gate->pass();
+    HANDLE opened = nullptr;
+    const HANDLE self = ::GetCurrentProcess();
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    ::DuplicateHandle(self, reinterpret_cast<HANDLE>(gate->event()), self, &opened, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS);
+    state_->release = std::thread([opened, thread = started.hThread] {
+      ::WaitForSingleObject(opened, INFINITE);
+      ::CloseHandle(opened);
       ::ResumeThread(thread);
     });
   }

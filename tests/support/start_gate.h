@@ -15,9 +15,11 @@ class StartGate {
   ~StartGate();
 
   void open();
-  // In a child (on Windows, in the thread that holds a program back): blocks
-  // until the gate is opened.
+  // In a child: blocks until the gate is opened.
   void pass() const;
+  // On Windows, the event that open sets: a program held back waits on its own
+  // duplicate, which outlives the gate.
+  std::intptr_t event() const { return event_; }
 
  private:
   // A pipe's ends on POSIX systems; the event on Windows.

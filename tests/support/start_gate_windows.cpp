@@ -1,5 +1,6 @@
 // The gate on Windows: an event that the test sets. A program held at the gate is
-// created suspended, and its first thread resumed once the event is set.
+// created suspended, and its first thread resumed once the event is set; the
+// runner waits on a duplicate of the event, since the gate may go first.
 
 #include <windows.h>
 

@@ -30,7 +30,7 @@ TempDir::TempDir() {
   std::mt19937_64 numbers(seed());
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::filesystem::path candidate = base / ("fastmove-test-" + random_suffix(numbers));
+    std::filesystem::path candidate = base / ("fm-" + random_suffix(numbers));
     if (std::filesystem::create_directory(candidate)) {
       path_ = std::move(candidate);
       return;
@@ -65,6 +65,13 @@ void TempDir::make_read_only() const {
 
 void TempDir::set_mode(std::string_view name, std::filesystem::perms mode) const {
   std::filesystem::permissions(path_ / name, mode);
+}
+
+bool TempDir::ignores_case() const {
+  write("case-probe", "");
+  const bool same = exists("CASE-PROBE");
+  std::filesystem::remove(path_ / "case-probe");
+  return same;
 }
 
 bool TempDir::exists(std::string_view name) const {
