@@ -123,4 +123,8 @@ class RunningProgram {
 
 ProgramOutcome run_program(const ProgramLaunch& launch);
 
+// Why a signal other than the killing one cannot reach a program here, so that a
+// test of a graceful stop has nothing to send; nothing where it can.
+std::optional<std::string> stop_signals_unavailable();
+
 }  // namespace fm::testing

@@ -284,6 +284,10 @@ ProgramOutcome RunningProgram::wait() {
   return *outcome_;
 }
 
+std::optional<std::string> stop_signals_unavailable() {
+  return std::nullopt;
+}
+
 ProgramOutcome run_program(const ProgramLaunch& launch) {
   return RunningProgram(launch).wait();
 }

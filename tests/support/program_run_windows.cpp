@@ -357,6 +357,11 @@ ProgramOutcome RunningProgram::wait() {
   return *outcome_;
 }
 
+std::optional<std::string> stop_signals_unavailable() {
+  return "the runner ends a Windows program only with TerminateProcess: it sends no console "
+         "control event, which reaches only a program on the sender's own console";
+}
+
 ProgramOutcome run_program(const ProgramLaunch& launch) {
   return RunningProgram(launch).wait();
 }
