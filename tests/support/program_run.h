@@ -123,6 +123,12 @@ class RunningProgram {
 
 ProgramOutcome run_program(const ProgramLaunch& launch);
 
+// The signal that a write past a file-size limit raises (SIGXFSZ), for a launch
+// to ignore so that the write fails instead; and why a launch cannot have such a
+// limit here, or nothing where it can.
+int file_size_signal();
+std::optional<std::string> file_size_limits_unavailable();
+
 // Why a signal other than the killing one cannot reach a program here, so that a
 // test of a graceful stop has nothing to send; nothing where it can.
 std::optional<std::string> stop_signals_unavailable();

@@ -284,6 +284,14 @@ ProgramOutcome RunningProgram::wait() {
   return *outcome_;
 }
 
+int file_size_signal() {
+  return SIGXFSZ;
+}
+
+std::optional<std::string> file_size_limits_unavailable() {
+  return std::nullopt;
+}
+
 std::optional<std::string> stop_signals_unavailable() {
   return std::nullopt;
 }

@@ -357,6 +357,14 @@ ProgramOutcome RunningProgram::wait() {
   return *outcome_;
 }
 
+int file_size_signal() {
+  return 0;
+}
+
+std::optional<std::string> file_size_limits_unavailable() {
+  return "a Windows process has no file-size limit";
+}
+
 std::optional<std::string> stop_signals_unavailable() {
   return "the runner ends a Windows program only with TerminateProcess: it sends no console "
          "control event, which reaches only a program on the sender's own console";
