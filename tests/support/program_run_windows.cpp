@@ -245,6 +245,25 @@ std::wstring environment_block(const ProgramLaunch& launch) {
   return block;
 }
 
+// wine now and then fails a start with ERROR_INTERNAL_ERROR when many programs
+// start at once; a few more tries get it started.
+constexpr int kStartAttempts = 10;
+constexpr DWORD kStartRetryMilliseconds = 50;
+
+bool start_process(std::wstring& line, std::wstring& environment, const std::wstring& directory,
+                   DWORD flags, STARTUPINFOW& startup, PROCESS_INFORMATION& started) {
+  for (int attempt = 1;; ++attempt) {
+    if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, environment.data(),
+                         directory.empty() ? nullptr : directory.c_str(), &startup, &started)) {
+      return true;
+    }
+    if (::GetLastError() != ERROR_INTERNAL_ERROR || attempt == kStartAttempts) {
+      return false;
+    }
+    ::Sleep(kStartRetryMilliseconds);
+  }
+}
+
 }  // namespace
 
 struct RunningProgram::State {
@@ -257,6 +276,7 @@ struct RunningProgram::State {
   bool err_captured = false;
   int killed_by = 0;
   std::optional<DWORD> exit_code;
+  std::string start_failure;  // why the program could not be started, shown as its error output
 
   ~State() {
     if (release.joinable()) {
@@ -288,9 +308,9 @@ RunningProgram::RunningProgram(const ProgramLaunch& launch, const StartGate* gat
   const std::wstring directory = wide(launch.working_directory);
   PROCESS_INFORMATION started{};
   const DWORD flags = CREATE_UNICODE_ENVIRONMENT | (gate != nullptr ? CREATE_SUSPENDED : 0);
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, environment.data(),
-                        directory.empty() ? nullptr : directory.c_str(), &startup, &started)) {
+  if (!start_process(line, environment, directory, flags, startup, started)) {
     state_->exit_code = kExecFailed;
+    state_->start_failure = "CreateProcessW failed with error " + std::to_string(::GetLastError());
     return;
   }
   state_->process = OwnedHandle(started.hProcess);
@@ -352,6 +372,7 @@ ProgramOutcome RunningProgram::wait() {
     if (state_->err_captured) {
       outcome.err = read_back(state_->err.get());
     }
+    outcome.err += state_->start_failure;
     outcome_ = std::move(outcome);
   }
   return *outcome_;
