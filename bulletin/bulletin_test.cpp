@@ -127,6 +127,9 @@ TEST_F(TopBoardTest, ShortLeaderboardShowsOnlyWhatItHolds) {
 
 // Without a lock file to lock, the leaderboard is read unlocked.
 TEST_F(TopBoardTest, ReadOnlyHomeStillMakesTheBulletin) {
+  if (const std::optional<std::string> why = testing::forked_children_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   write_config();
   write_leaderboard({entry_text("1650", "Y", "Zmodem", "Jane Caller", "16800")});
   home_.make_read_only();

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "built_programs.h"
+#include "child_process.h"
+#include "system_reasons.h"
 #include "temp_dir.h"
 #include "test_entries.h"
 
@@ -179,10 +181,11 @@ TEST_F(TopBoardRunTest, DisplayFileThatCannotBeCreatedEndsWithOneErrorLine) {
     std::string name;
     std::string reason;
   };
-  const std::vector<Case> cases = {{current_.file("missing/Top.bbs"), std::strerror(ENOENT)},
-                                   {current_.file("a-file/Top.bbs"), std::strerror(ENOTDIR)},
-                                   {current_.path().string(), "Not a regular file"},
-                                   {"", std::strerror(ENOENT)}};
+  const std::vector<Case> cases = {
+      {current_.file("missing/Top.bbs"), testing::missing_directory_reason()},
+      {current_.file("a-file/Top.bbs"), testing::file_on_the_way_reason()},
+      {current_.path().string(), "Not a regular file"},
+      {"", testing::missing_directory_reason()}};
   write_leaderboard(first_slots({entry_text("1680", "Y", "Zmodem", "One", "16800")}));
   for (const Case& c : cases) {
     write_config("OUTPUT=" + c.name + "\r\n");
@@ -195,6 +198,9 @@ TEST_F(TopBoardRunTest, DisplayFileThatCannotBeCreatedEndsWithOneErrorLine) {
 }
 
 TEST_F(TopBoardRunTest, ReadOnlyDisplayFileIsAnError) {
+  if (const std::optional<std::string> why = testing::permission_bits_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   using std::filesystem::perms;
   current_.write("Top.bbs", "old");
   current_.set_mode("Top.bbs", perms::owner_read | perms::group_read | perms::others_read);

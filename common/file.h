@@ -49,9 +49,9 @@ class File {
  private:
   // The replacement creates its temporary file itself, to give it the old file's rights.
   friend class FileReplacement;
-  File(int handle, std::string path) : descriptor_(handle), path_(std::move(path)) {}
+  File(NativeHandle handle, std::string path) : descriptor_(handle), path_(std::move(path)) {}
   // A descriptor just opened, kept only when it is a regular file.
-  static Result<File> adopt(int handle, std::string path);
+  static Result<File> adopt(NativeHandle handle, std::string path);
   UniqueDescriptor descriptor_;
   std::string path_;
 };

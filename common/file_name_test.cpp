@@ -20,6 +20,9 @@ struct Layout {
 };
 
 TEST(FileName, ExactNameFirstThenTheOneEntryOfAnotherCase) {
+  if (TempDir().ignores_case()) {
+    GTEST_SKIP() << "the file system ignores case: a name in any case is the exact one";
+  }
   const Layout layouts[] = {
       {"exact only", {"Activity.001"}, "Activity.001", "Activity.001"},
       {"upper case on disk", {"ACTIVITY.001"}, "Activity.001", "ACTIVITY.001"},
@@ -50,6 +53,9 @@ TEST(FileName, ExactNameFirstThenTheOneEntryOfAnotherCase) {
 }
 
 TEST(FileName, APathIsResolvedInItsLastComponentOnly) {
+  if (TempDir().ignores_case()) {
+    GTEST_SKIP() << "the file system ignores case: a name in any case is the exact one";
+  }
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "display");
   dir.write("display/TOPDL.BBS", "x");

@@ -20,7 +20,7 @@ using posix::opening_error;
 
 }  // namespace
 
-Result<File> File::adopt(int handle, std::string path) {
+Result<File> File::adopt(NativeHandle handle, std::string path) {
   File file(handle, std::move(path));
   TRY(posix::require_regular(handle, file.path_));
   return file;

@@ -122,32 +122,12 @@ Result<FileReplacement> FileReplacement::begin(const std::string& path) {
   return replacement;
 }
 
-FileReplacement::FileReplacement(std::string path, std::string target, std::string temporary,
-                                 File file)
-    : path_(std::move(path)),
-      target_(std::move(target)),
-      temporary_(std::move(temporary)),
-      file_(std::move(file)) {}
-
-FileReplacement::FileReplacement(FileReplacement&& other) noexcept
-    : path_(std::move(other.path_)),
-      target_(std::move(other.target_)),
-      temporary_(std::exchange(other.temporary_, std::string())),
-      file_(std::move(other.file_)) {}
-
 FileReplacement::~FileReplacement() {
   if (!temporary_.empty()) {
     // Given up: the old file stays, and nothing of the new one is left behind.
     static_cast<void>(file_.close());
     ::unlink(temporary_.c_str());
   }
-}
-
-Status FileReplacement::write_at(std::uint64_t offset, std::string_view data) {
-  if (Status written = file_.write_at(offset, data); !written) {
-    return named(written.error());
-  }
-  return ok_status();
 }
 
 Status FileReplacement::commit() {
@@ -162,12 +142,6 @@ Status FileReplacement::commit() {
   }
   temporary_.clear();
   return ok_status();
-}
-
-Status replace_file(const std::string& path, std::string_view bytes) {
-  FileReplacement replacement = TRY(FileReplacement::begin(path));
-  TRY(replacement.write_at(0, bytes));
-  return replacement.commit();
 }
 
 }  // namespace fm

@@ -1,16 +1,13 @@
 #include "file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "child_process.h"
+#include "system_reasons.h"
 #include "temp_dir.h"
 
 namespace fm {
@@ -49,7 +46,7 @@ TEST(File, ErrorsNameTheFileAndTheSystemReason) {
     Status status = attempt(missing_dir);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error().file, missing_dir);
-    EXPECT_EQ(status.error().reason, std::strerror(ENOENT));
+    EXPECT_EQ(status.error().reason, testing::missing_directory_reason());
   }
   EXPECT_FALSE(File::open_read(dir.file("MISSING")).ok());
   EXPECT_FALSE(dir.exists("MISSING"));
@@ -96,29 +93,17 @@ TEST(File, WritingBeyondTheEndFillsTheGapWithZeroBytes) {
   EXPECT_EQ(dir.read("A.DAT"), std::string("ab\0\0\0z", 6));
 }
 
-// Whatever else stands at a system file's name is refused at once: opening a FIFO
-// must not wait for a writer that never comes.
-TEST(File, OnlyRegularFilesAreOpened) {
+// A directory at a system file's name is refused, as every other kind of entry
+// that is not a regular file.
+TEST(File, ADirectoryIsNotOpened) {
   TempDir dir;
-  ASSERT_EQ(::mkfifo(dir.file("FIFO").c_str(), 0666), 0);
   std::filesystem::create_directory(dir.file("DIRECTORY"));
-  std::filesystem::create_symlink("/dev/zero", dir.file("DEVICE"));
-  dir.write("REGULAR", "x");
-  std::filesystem::create_symlink(dir.file("REGULAR"), dir.file("LINK"));
-  const int status = testing::run_in_child([&] {
-    ::alarm(10);
-    int failures = 0;
-    for (const char* name : {"FIFO", "DIRECTORY", "DEVICE"}) {
-      const Result<File> read = File::open_read(dir.file(name));
-      const Result<std::optional<File>> update = File::open_update_if_present(dir.file(name));
-      failures += read.ok() || read.error().reason != "Not a regular file";
-      failures += update.ok() || update.error().reason != "Not a regular file";
-    }
-    Result<File> linked = File::open_read(dir.file("LINK"));
-    failures += !linked.ok() || linked->size().value() != 1;
-    return failures;
-  });
-  EXPECT_EQ(status, 0) << "openings that were not refused as not regular files";
+  const Result<File> read = File::open_read(dir.file("DIRECTORY"));
+  const Result<std::optional<File>> update = File::open_update_if_present(dir.file("DIRECTORY"));
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error().reason, "Not a regular file");
+  ASSERT_FALSE(update.ok());
+  EXPECT_EQ(update.error().reason, "Not a regular file");
 }
 
 // Two probes of one empty file may both try to remove it; the later must not fail.
@@ -147,6 +132,11 @@ TEST(File, MovedFileKeepsItsDescriptor) {
 // Permission fallbacks, checked in a child process that cannot bypass permissions.
 class FilePermissions : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (const std::optional<std::string> why = testing::forked_children_unavailable()) {
+      GTEST_SKIP() << *why;
+    }
+  }
   int unprivileged(const std::function<int()>& body) {
     return testing::run_in_child([&] { return testing::drop_root_privileges() ? body() : 99; });
   }

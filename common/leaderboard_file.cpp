@@ -114,8 +114,7 @@ Status LeaderboardFile::close() {
   if (TRY(writes_change_file())) {
     TRY(replace_whole());
     writes_.clear();
-  }
-  if (file_) {
+  } else if (file_) {
     TRY(file_->close());
   }
   return ok_status();
@@ -160,13 +159,18 @@ Result<bool> LeaderboardFile::writes_change_file() const {
 
 // The new file holds exactly what writing in place would have left: the old bytes,
 // then each write at its offset, in the order they were made.
-Status LeaderboardFile::replace_whole() const {
+// The old file is closed before the new one takes its name: Windows does not put
+// a file in place over a name that this process still holds open.
+Status LeaderboardFile::replace_whole() {
   FileReplacement replacement = TRY(FileReplacement::begin(path_));
   if (file_) {
     TRY(copy_bytes(*file_, replacement));
   }
   for (const Write& write : writes_) {
     TRY(replacement.write_at(write.offset, write.bytes));
+  }
+  if (file_) {
+    TRY(file_->close());
   }
   return replacement.commit();
 }

@@ -99,7 +99,7 @@ class LeaderboardFile {
   Status add_write(std::uint64_t offset, std::string bytes);
   Result<std::string> read_block(std::uint64_t offset, std::size_t length) const;
   Result<bool> writes_change_file() const;
-  Status replace_whole() const;
+  Status replace_whole();
 
   std::optional<File> file_;  // none while the file does not exist
   std::string path_;

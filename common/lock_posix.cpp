@@ -97,10 +97,6 @@ Result<bool> names_held_file(int handle, const std::string& path) {
 
 }  // namespace
 
-std::string lock_path(const std::string& home) {
-  return home + "FASTMOVE.LCK";
-}
-
 Result<LockFile> LockFile::open(const std::string& home) {
   std::string path = TRY(resolve_path(lock_path(home)));
   OpenedLockFile opened = TRY(open_lock_file(path));

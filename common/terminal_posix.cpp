@@ -57,20 +57,4 @@ Status write_standard_output(std::string_view bytes) {
   return ok_status();
 }
 
-void StandardOutput::write(std::string_view bytes) {
-  if (failure_) {
-    return;
-  }
-  if (Status written = write_standard_output(bytes); !written) {
-    failure_ = written.error();
-  }
-}
-
-Status StandardOutput::status() const {
-  if (failure_) {
-    return *failure_;
-  }
-  return ok_status();
-}
-
 }  // namespace fm

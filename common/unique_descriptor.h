@@ -1,16 +1,22 @@
 #pragma once
 
 // The one owner of an open file descriptor: closed when its owner goes, moved
-// rather than copied, so a descriptor is never closed twice or leaked.
+// rather than copied, so a descriptor is never closed twice or leaked. The value
+// is wide enough for any system's kind: a POSIX descriptor or a Windows handle,
+// with -1 for none on both (it is also the value of Windows' invalid handle).
 
+#include <cstdint>
 #include <utility>
 
 namespace fm {
 
+using NativeHandle = std::intptr_t;
+inline constexpr NativeHandle kNoHandle = -1;
+
 class UniqueDescriptor {
  public:
   UniqueDescriptor() = default;
-  explicit UniqueDescriptor(int handle) : handle_(handle) {}
+  explicit UniqueDescriptor(NativeHandle handle) : handle_(handle) {}
   UniqueDescriptor(UniqueDescriptor&& other) noexcept : handle_(other.release()) {}
   UniqueDescriptor& operator=(UniqueDescriptor&& other) noexcept {
     if (this != &other) {
@@ -25,15 +31,15 @@ class UniqueDescriptor {
   // no longer matters.
   ~UniqueDescriptor() { static_cast<void>(close()); }
 
-  int get() const { return handle_; }
-  bool is_open() const { return handle_ >= 0; }
-  int release() { return std::exchange(handle_, -1); }
+  NativeHandle get() const { return handle_; }
+  bool is_open() const { return handle_ != kNoHandle; }
+  NativeHandle release() { return std::exchange(handle_, kNoHandle); }
   // Closes the descriptor, if open: 0, or the system's error number. The
   // descriptor is given up even when the close reports an error.
   int close();
 
  private:
-  int handle_ = -1;
+  NativeHandle handle_ = kNoHandle;
 };
 
 }  // namespace fm

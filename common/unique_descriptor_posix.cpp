@@ -7,12 +7,12 @@
 namespace fm {
 
 int UniqueDescriptor::close() {
-  if (handle_ < 0) {
+  if (!is_open()) {
     return 0;
   }
   // A close interrupted by a signal has still released the descriptor on Linux,
   // so it is never retried.
-  return ::close(release()) == 0 ? 0 : errno;
+  return ::close(static_cast<int>(release())) == 0 ? 0 : errno;
 }
 
 }  // namespace fm

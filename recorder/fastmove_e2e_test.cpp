@@ -1,8 +1,6 @@
 // The built FASTMOVE run as the BBS runs it: a home directory with its files, the
 // environment, standard output to a file (plain mode), and the exit status.
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +10,8 @@
 #include <vector>
 
 #include "built_programs.h"
+#include "child_process.h"
+#include "system_reasons.h"
 #include "temp_dir.h"
 
 namespace {
@@ -175,11 +175,15 @@ TEST_F(FastmoveRun, MissingHomeDirectoryFailsWithOneErrorLine) {
   const std::string gone = home_.home() + "gone/";
   const ProgramOutcome outcome = run_program(launch_of({}, "3", gone));
   EXPECT_EQ(outcome.exit_status, 1);
-  EXPECT_EQ(outcome.err, "FASTMOVE: " + gone + "FASTMOVE.CFG: No such file or directory\n");
+  EXPECT_EQ(outcome.err, "FASTMOVE: " + gone +
+                             "FASTMOVE.CFG: " + fm::testing::missing_directory_reason() + "\n");
   EXPECT_EQ(outcome.out, "");
 }
 
 TEST_F(FastmoveRun, ReadOnlyLeaderboardFailsAndStaysUnchanged) {
+  if (const std::optional<std::string> why = fm::testing::permission_bits_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   const std::string board = blank_records(60);
   home_.write("FASTMOVE.DAT", board);
   std::filesystem::permissions(home_.path(), std::filesystem::perms::all);
@@ -196,9 +200,13 @@ TEST_F(FastmoveRun, ReadOnlyLeaderboardFailsAndStaysUnchanged) {
 }
 
 TEST_F(FastmoveRun, FailedWriteFailsWithOneErrorLine) {
+  if (const std::optional<std::string> why = fm::testing::file_size_limits_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   ProgramLaunch launch = after_call();
-  launch.file_size_limit = 1000;       // the new leaderboard's 3420 bytes do not fit
-  launch.ignored_signals = {SIGXFSZ};  // so that the write fails with EFBIG
+  launch.file_size_limit = 1000;  // the new leaderboard's 3420 bytes do not fit
+  // So that the write fails with EFBIG.
+  launch.ignored_signals = {fm::testing::file_size_signal()};
   const ProgramOutcome outcome = run_program(launch);
   EXPECT_EQ(outcome.exit_status, 1);
   EXPECT_EQ(outcome.err, "FASTMOVE: " + home_.file("FASTMOVE.DAT") + ": File too large\n");

@@ -127,6 +127,9 @@ bool other_process_can_read(const testing::TempDir& home) {
 }
 
 TEST(Leaderboard, HoldsTheExclusiveLockUntilTheHoldEnds) {
+  if (const std::optional<std::string> why = testing::forked_children_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   testing::TempDir home;
   {
     Leaderboard leaderboard(home.home(), 1h);
@@ -144,6 +147,9 @@ TEST(Leaderboard, HoldsTheExclusiveLockUntilTheHoldEnds) {
 }
 
 TEST(Leaderboard, HoldEndsOnlyOncePastItsLimit) {
+  if (const std::optional<std::string> why = testing::forked_children_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   testing::TempDir home;
   Leaderboard lasting(home.home(), 1h);
   table_to_merge(lasting, 1);
@@ -160,6 +166,9 @@ TEST(Leaderboard, HoldEndsOnlyOncePastItsLimit) {
 }
 
 TEST(Leaderboard, FailureToOpenGivesUpTheLock) {
+  if (const std::optional<std::string> why = testing::forked_children_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   testing::TempDir home;
   std::filesystem::create_directory(home.path() / "FASTMOVE.DAT");
   Leaderboard leaderboard(home.home(), 1h);

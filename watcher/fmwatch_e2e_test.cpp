@@ -17,6 +17,7 @@
 #include "bbs_files.h"
 #include "built_programs.h"
 #include "program_run.h"
+#include "system_reasons.h"
 #include "temp_dir.h"
 
 namespace fm::testing {
@@ -121,6 +122,9 @@ std::string told(const std::string& line) {
 }
 
 TEST(Watcher, ACallTakenGivesTheFilesOfRunningBothProgramsByHand) {
+  if (const std::optional<std::string> why = stop_signals_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   Bbs watched;
   Bbs by_hand;
   Watch watch(watched, kQuick);
@@ -192,6 +196,9 @@ TEST(Watcher, TwoNodesAtOnceAndANewNodesLogInUpperCase) {
 // Stopped at moments spread over a stream of calls, the watch always leaves a
 // whole leaderboard and the bulletin of exactly that leaderboard.
 TEST(Watcher, AStopSignalEndsTheWatchBetweenStepsWithWholeFiles) {
+  if (const std::optional<std::string> why = stop_signals_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   for (int round = 0; round < 4; ++round) {
     Bbs watched;
     Watch watch(watched, {"--settle", "0.01", "--poll", "0.01"});
@@ -226,7 +233,7 @@ TEST(Watcher, AMissingHomeDirectoryEndsItAtStart) {
   launch.environment = {{"HOMEPATH", dir.home() + "gone/"}};
   const ProgramOutcome outcome = run_program(launch);
   EXPECT_EQ(outcome.exit_status, 1);
-  EXPECT_EQ(outcome.err, "FMWATCH: " + dir.home() + "gone/: No such file or directory\n");
+  EXPECT_EQ(outcome.err, "FMWATCH: " + dir.home() + "gone/: " + missing_directory_reason() + "\n");
   EXPECT_EQ(outcome.out, "");
 }
 

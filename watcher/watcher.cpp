@@ -10,6 +10,7 @@
 #include "file.h"
 #include "file_name.h"
 #include "leaderboard_file.h"
+#include "local_time.h"
 #include "recorder.h"
 
 namespace fm {
@@ -18,8 +19,7 @@ namespace {
 // The local time a line begins with: '2026-12-25 07:30:12'.
 std::string local_time_text() {
   const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  localtime_r(&now, &parts);
+  const std::tm parts = local_time(now);
   char text[32];
   const std::size_t size = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
   return std::string(text, size);

@@ -1,8 +1,6 @@
 // Both built programs asked --help, --version and --check with the BBS's environment
 // set, on copies of the example home directory.
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,7 +40,7 @@ std::vector<ProgramLaunch> both_programs(const TempDir& home, std::vector<std::s
 }
 
 std::string program_name(const ProgramLaunch& launch) {
-  return fs::path(launch.binary).filename().string();
+  return fs::path(launch.binary).stem().string();  // without ".exe" on Windows
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -54,18 +52,17 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// Every entry below the directory: its kind, size, modification time and bytes.
+// Every entry below the directory: its kind, rights, size, modification time and bytes.
 std::map<std::string, std::string> snapshot(const fs::path& directory) {
   std::map<std::string, std::string> entries;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory)) {
-    struct stat status {};
-    EXPECT_EQ(::lstat(entry.path().c_str(), &status), 0);
+    const fs::file_status status = entry.symlink_status();
     std::ostringstream state;
-    state << status.st_mode << " " << status.st_size << " " << status.st_mtim.tv_sec << "."
-          << status.st_mtim.tv_nsec;
+    state << static_cast<int>(status.type()) << " " << static_cast<int>(status.permissions()) << " "
+          << entry.last_write_time().time_since_epoch().count();
     if (entry.is_regular_file()) {
       std::ifstream in(entry.path(), std::ios::binary);
-      state << " " << in.rdbuf();
+      state << " " << entry.file_size() << " " << in.rdbuf();
     }
     entries[fs::relative(entry.path(), directory).string()] = state.str();
   }

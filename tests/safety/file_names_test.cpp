@@ -130,6 +130,9 @@ TEST(FileNames, FilesInAnotherCaseAreUsedAndGiveTheBytesOfTheExactNames) {
 }
 
 TEST(FileNames, TwoFilesInOtherCasesAndNoneExactAreAFailureNamingBoth) {
+  if (TempDir().ignores_case()) {
+    GTEST_SKIP() << "the file system ignores case: a name in any case is the exact one";
+  }
   TempDir home;
   home.write("FASTMOVE.CFG", kConfig);
   home.write("ACTIVITY.001", the_call());

@@ -12,6 +12,7 @@
 
 #include "bbs_files.h"
 #include "built_programs.h"
+#include "system_reasons.h"
 #include "temp_dir.h"
 
 namespace fm::testing {
@@ -89,13 +90,13 @@ const StreamCase kCases[] = {
     // As under "FASTMOVE 1 | head -c 100".
     {"OutputIntoABrokenPipe", Program::kRecorder, true,
      [](ProgramLaunch& launch) { launch.output = Channel::broken_pipe(); }, 1,
-     "FASTMOVE: standard output: Broken pipe\n"},
+     "FASTMOVE: standard output: " + broken_pipe_reason() + "\n"},
     {"BulletinIntoABrokenPipe", Program::kBulletinMaker, false,
      [](ProgramLaunch& launch) { launch.output = Channel::broken_pipe(); }, 1,
-     "TopBoard: standard output: Broken pipe\n"},
+     "TopBoard: standard output: " + broken_pipe_reason() + "\n"},
     {"OutputOntoAFullDevice", Program::kRecorder, false,
      [](ProgramLaunch& launch) { launch.output = Channel::file("/dev/full"); }, 1,
-     "FASTMOVE: standard output: No space left on device\n"},
+     "FASTMOVE: standard output: " + device_full_reason() + "\n"},
 };
 
 class ConsoleFault : public ::testing::TestWithParam<StreamCase> {};

@@ -10,10 +10,9 @@
 #include <optional>
 #include <string>
 
-namespace fm::testing {
+#include "program_run.h"
 
-// Exit status of a child that did not exit normally.
-inline constexpr int kAbnormalExit = -1;
+namespace fm::testing {
 
 // How a child ended.
 struct ChildEnd {
@@ -47,6 +46,10 @@ class ChildProcess {
   pid_t pid_ = -1;
   std::optional<ChildEnd> end_;
 };
+
+// Why a test cannot run part of itself in a child process here, or nothing when
+// it can: a child that runs a part of the test is a fork, which Windows has not.
+std::optional<std::string> forked_children_unavailable();
 
 // Runs body in a child process and returns its exit status.
 int run_in_child(const std::function<int()>& body);

@@ -5,9 +5,7 @@
 // test says (caught in files by default, which puts the console in plain mode),
 // and the exit status, signal and peak memory it ended with.
 
-#include <signal.h>
-#include <sys/resource.h>
-
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,12 +13,15 @@
 #include <utility>
 #include <vector>
 
-#include "child_process.h"
-#include "owned_descriptor.h"
 #include "start_gate.h"
-#include "temp_dir.h"
 
 namespace fm::testing {
+
+// Exit status of a program that did not exit by itself.
+inline constexpr int kAbnormalExit = -1;
+// SIGKILL's number, the same on every POSIX system; on Windows the program is
+// ended at once whatever the number.
+inline constexpr int kKillSignal = 9;
 
 // Where one standard descriptor of the program leads.
 struct Channel {
@@ -67,7 +68,7 @@ struct ProgramLaunch {
   Channel input = Channel::null_device();
   Channel output = Channel::captured();
   Channel error = Channel::captured();
-  std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE, soft and hard
+  std::optional<std::uint64_t> file_size_limit;  // RLIMIT_FSIZE, soft and hard
   // Signals ignored when the program starts, as a parent may hand them on (an
   // ignored signal stays ignored across exec); every other signal starts at its
   // default action and unblocked, whatever the test process set.
@@ -98,33 +99,38 @@ class RunningProgram {
  public:
   // With a gate, the program starts only once the gate is opened.
   explicit RunningProgram(const ProgramLaunch& launch, const StartGate* gate = nullptr);
-  RunningProgram(RunningProgram&& other) noexcept = default;
+  RunningProgram(RunningProgram&& other) noexcept;
   RunningProgram& operator=(RunningProgram&&) = delete;
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
   // Closes this process's ends of the program's pipes, then waits for a program
   // that was not waited for.
-  ~RunningProgram() = default;
+  ~RunningProgram();
 
   // Whether the program has ended; does not wait.
-  bool finished() { return child_->finished(); }
+  bool finished();
   // Sends a signal to a program that has not been waited for yet: by default the
   // one that ends a program that would run far longer than the test needs.
-  void kill(int signal = SIGKILL) { child_->kill(signal); }
+  void kill(int signal = kKillSignal);
   ProgramOutcome wait();
 
  private:
-  // Outlives the child, which is waited for first.
-  std::unique_ptr<TempDir> binary_copy_;
-  std::optional<ChildProcess> child_;
-  // This process's end of a captured output or of an unread pipe, if it has one.
-  OwnedDescriptor out_;
-  OwnedDescriptor err_;
-  bool out_captured_ = false;
-  bool err_captured_ = false;
+  // The child and this process's ends of its channels, as the platform keeps them.
+  struct State;
+  std::unique_ptr<State> state_;
   std::optional<ProgramOutcome> outcome_;
 };
 
 ProgramOutcome run_program(const ProgramLaunch& launch);
+
+// The signal that a write past a file-size limit raises (SIGXFSZ), for a launch
+// to ignore so that the write fails instead; and why a launch cannot have such a
+// limit here, or nothing where it can.
+int file_size_signal();
+std::optional<std::string> file_size_limits_unavailable();
+
+// Why a signal other than the killing one cannot reach a program here, so that a
+// test of a graceful stop has nothing to send; nothing where it can.
+std::optional<std::string> stop_signals_unavailable();
 
 }  // namespace fm::testing

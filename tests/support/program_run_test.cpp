@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -106,7 +107,7 @@ TEST(ProgramRun, SignalsStartAtTheirDefaultUnlessIgnored) {
     int signal;
     std::string script;
     Channel output;
-    std::optional<rlim_t> file_size_limit;
+    std::optional<std::uint64_t> file_size_limit;
   };
   const std::vector<Case> cases = {
       {"broken pipe", SIGPIPE, "printf x; printf after >&2", Channel::broken_pipe(), {}},

@@ -2,18 +2,41 @@
 
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
-#include <stdlib.h>
-
 namespace fm::testing {
+namespace {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "fastmove-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
+constexpr int kNameAttempts = 100;
+constexpr std::string_view kNameLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+// Six letters, as mkdtemp gives: a test's paths stay short enough to fit a screen line.
+constexpr int kNameLength = 6;
+
+std::string random_suffix(std::mt19937_64& numbers) {
+  std::uniform_int_distribution<std::size_t> pick(0, kNameLetters.size() - 1);
+  std::string suffix;
+  for (int i = 0; i < kNameLength; ++i) {
+    suffix.push_back(kNameLetters[pick(numbers)]);
   }
-  path_ = pattern;
+  return suffix;
+}
+
+}  // namespace
+
+// A name no other test holds: create_directory fails on one that exists.
+TempDir::TempDir() {
+  std::random_device seed;
+  std::mt19937_64 numbers(seed());
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    std::filesystem::path candidate = base / ("fm-" + random_suffix(numbers));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = std::move(candidate);
+      return;
+    }
+  }
+  throw std::runtime_error("no fresh temporary directory");
 }
 
 TempDir::~TempDir() {
@@ -42,6 +65,13 @@ void TempDir::make_read_only() const {
 
 void TempDir::set_mode(std::string_view name, std::filesystem::perms mode) const {
   std::filesystem::permissions(path_ / name, mode);
+}
+
+bool TempDir::ignores_case() const {
+  write("case-probe", "");
+  const bool same = exists("CASE-PROBE");
+  std::filesystem::remove(path_ / "case-probe");
+  return same;
 }
 
 bool TempDir::exists(std::string_view name) const {

@@ -1,7 +1,9 @@
 #include "program_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,6 +11,10 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+
+#include "child_process.h"
+#include "owned_descriptor.h"
+#include "temp_dir.h"
 
 namespace fm::testing {
 namespace {
@@ -186,7 +192,8 @@ bool set_signals(const std::vector<int>& ignored) {
     ::_exit(kSetupFailed);
   }
   if (launch.file_size_limit) {
-    const rlimit limit{*launch.file_size_limit, *launch.file_size_limit};
+    const auto size = static_cast<rlim_t>(*launch.file_size_limit);
+    const rlimit limit{size, size};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
       ::_exit(kSetupFailed);
     }
@@ -215,41 +222,78 @@ std::unique_ptr<TempDir> reachable_copy(const std::string& binary) {
 
 }  // namespace
 
-RunningProgram::RunningProgram(const ProgramLaunch& launch, const StartGate* gate) {
+struct RunningProgram::State {
+  // Outlives the child, which is waited for first.
+  std::unique_ptr<TempDir> binary_copy;
+  std::optional<ChildProcess> child;
+  // This process's end of a captured output or of an unread pipe, if it has one.
+  OwnedDescriptor out;
+  OwnedDescriptor err;
+  bool out_captured = false;
+  bool err_captured = false;
+};
+
+RunningProgram::RunningProgram(const ProgramLaunch& launch, const StartGate* gate)
+    : state_(std::make_unique<State>()) {
   Connection input = connect(launch.input, true);
   Connection output = connect(launch.output, false);
   Connection error = connect(launch.error, false);
   const std::array<int, 3> child_ends = {input.child_end, output.child_end, error.child_end};
   if (launch.as_ordinary_user && ::geteuid() == 0) {
-    binary_copy_ = reachable_copy(launch.binary);
+    state_->binary_copy = reachable_copy(launch.binary);
   }
-  const ExecImage image(launch, binary_copy_ ? binary_copy_->file("program") : launch.binary);
-  child_.emplace([&] {
+  const ExecImage image(launch,
+                        state_->binary_copy ? state_->binary_copy->file("program") : launch.binary);
+  state_->child.emplace([&] {
     become_program(launch, image, child_ends, gate);
     return kExecFailed;
   });
-  out_ = std::move(output.kept);
-  err_ = std::move(error.kept);
-  out_captured_ = output.captured;
-  err_captured_ = error.captured;
+  state_->out = std::move(output.kept);
+  state_->err = std::move(error.kept);
+  state_->out_captured = output.captured;
+  state_->err_captured = error.captured;
+}
+
+RunningProgram::RunningProgram(RunningProgram&& other) noexcept = default;
+
+RunningProgram::~RunningProgram() = default;
+
+bool RunningProgram::finished() {
+  return state_->child->finished();
+}
+
+void RunningProgram::kill(int signal) {
+  state_->child->kill(signal);
 }
 
 ProgramOutcome RunningProgram::wait() {
   if (!outcome_) {
-    const ChildEnd end = child_->wait_for_end();
+    const ChildEnd end = state_->child->wait_for_end();
     ProgramOutcome outcome;
     outcome.exit_status = end.exit_status;
     outcome.signal = end.signal;
     outcome.peak_rss_kib = end.peak_rss_kib;
-    if (out_captured_) {
-      outcome.out = read_back(out_.get());
+    if (state_->out_captured) {
+      outcome.out = read_back(state_->out.get());
     }
-    if (err_captured_) {
-      outcome.err = read_back(err_.get());
+    if (state_->err_captured) {
+      outcome.err = read_back(state_->err.get());
     }
     outcome_ = std::move(outcome);
   }
   return *outcome_;
+}
+
+int file_size_signal() {
+  return SIGXFSZ;
+}
+
+std::optional<std::string> file_size_limits_unavailable() {
+  return std::nullopt;
+}
+
+std::optional<std::string> stop_signals_unavailable() {
+  return std::nullopt;
 }
 
 ProgramOutcome run_program(const ProgramLaunch& launch) {

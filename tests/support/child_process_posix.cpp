@@ -17,6 +17,10 @@ constexpr uid_t kNobody = 65534;
 
 }  // namespace
 
+std::optional<std::string> forked_children_unavailable() {
+  return std::nullopt;
+}
+
 ChildProcess::ChildProcess(const std::function<int()>& body) {
   pid_ = ::fork();
   if (pid_ < 0) {

@@ -1,0 +1,187 @@
+// The lock file on Windows: LockFileEx over the whole range a file can have. A
+// Windows lock keeps others from the bytes it covers, which is why the lock has a
+// file of its own and never covers the data. Locks on one handle stack rather than
+// change kind, so whatever the handle held is unlocked before a new lock is asked
+// for; closing the handle releases what it still holds.
+
+#include <windows.h>
+
+#include "file_name.h"
+#include "handle_windows.h"
+#include "lock.h"
+
+namespace fm {
+namespace {
+
+using windows::as_handle;
+using windows::error_text;
+using windows::is_missing;
+using windows::is_refusal;
+using windows::last_error;
+using windows::open_handle;
+
+constexpr short kShared = 0;
+constexpr short kExclusive = 1;
+constexpr DWORD kWholeRange = MAXDWORD;  // both halves of the length: every byte
+
+DWORD apply_lock(NativeHandle handle, short type, bool wait) {
+  OVERLAPPED start{};
+  DWORD flags = type == kExclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+  if (!wait) {
+    flags |= LOCKFILE_FAIL_IMMEDIATELY;
+  }
+  return ::LockFileEx(as_handle(handle), flags, 0, kWholeRange, kWholeRange, &start)
+             ? NO_ERROR
+             : ::GetLastError();
+}
+
+void release_lock(NativeHandle handle) {
+  OVERLAPPED start{};
+  // Holding no lock is no failure: there is nothing to give up.
+  static_cast<void>(::UnlockFileEx(as_handle(handle), 0, kWholeRange, kWholeRange, &start));
+}
+
+// The lock file as opened: for writing where we may, else for reading, else (a
+// missing file that may not be created) not at all; and why writing was refused.
+struct OpenedLockFile {
+  UniqueDescriptor descriptor;
+  std::string write_refusal;
+};
+
+Result<OpenedLockFile> open_lock_file(const std::string& path) {
+  UniqueDescriptor descriptor(open_handle(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
+  std::string refusal;
+  if (!descriptor.is_open()) {
+    const DWORD error = ::GetLastError();
+    if (!is_refusal(error)) {
+      return windows::opening_error(path, error);
+    }
+    refusal = error_text(error);
+    descriptor = UniqueDescriptor(open_handle(path, GENERIC_READ, OPEN_EXISTING));
+    if (!descriptor.is_open()) {
+      const DWORD read_error = ::GetLastError();
+      if (is_missing(read_error)) {
+        return OpenedLockFile{std::move(descriptor), std::move(refusal)};
+      }
+      return windows::opening_error(path, read_error);
+    }
+  }
+  TRY(windows::require_regular(descriptor.get(), path));
+  return OpenedLockFile{std::move(descriptor), std::move(refusal)};
+}
+
+// Whether path still names the file whose handle we hold (volume and file index).
+Result<bool> names_held_file(NativeHandle handle, const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION held{};
+  if (!::GetFileInformationByHandle(as_handle(handle), &held)) {
+    return last_error(path);
+  }
+  const UniqueDescriptor named_handle(open_handle(path, 0, OPEN_EXISTING));
+  if (!named_handle.is_open()) {
+    const DWORD error = ::GetLastError();
+    // A file deleted while others still hold it open can no longer be opened.
+    if (is_missing(error) || error == ERROR_ACCESS_DENIED) {
+      return false;
+    }
+    return SysError{path, error_text(error)};
+  }
+  BY_HANDLE_FILE_INFORMATION named{};
+  if (!::GetFileInformationByHandle(as_handle(named_handle.get()), &named)) {
+    return last_error(path);
+  }
+  return held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+         held.nFileIndexHigh == named.nFileIndexHigh && held.nFileIndexLow == named.nFileIndexLow;
+}
+
+}  // namespace
+
+Result<LockFile> LockFile::open(const std::string& home) {
+  std::string path = TRY(resolve_path(lock_path(home)));
+  OpenedLockFile opened = TRY(open_lock_file(path));
+  return LockFile(std::move(opened.descriptor), std::move(path), std::move(opened.write_refusal));
+}
+
+// Closing the old handle gives up whatever lock it held on the old file.
+Status LockFile::reopen() {
+  OpenedLockFile opened = TRY(open_lock_file(path_));
+  descriptor_ = std::move(opened.descriptor);
+  write_refusal_ = std::move(opened.write_refusal);
+  return ok_status();
+}
+
+Result<std::optional<LockFile>> LockFile::open_existing(const std::string& path) {
+  UniqueDescriptor handle(open_handle(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING));
+  if (handle.is_open()) {
+    return std::optional<LockFile>(LockFile(std::move(handle), path, ""));
+  }
+  const DWORD error = ::GetLastError();
+  if (is_missing(error)) {
+    return std::optional<LockFile>();
+  }
+  if (!is_refusal(error)) {
+    return SysError{path, error_text(error)};
+  }
+  UniqueDescriptor read_handle(open_handle(path, GENERIC_READ, OPEN_EXISTING));
+  if (!read_handle.is_open()) {
+    return last_error(path);
+  }
+  return std::optional<LockFile>(LockFile(std::move(read_handle), path, error_text(error)));
+}
+
+Result<bool> LockFile::set_lock(short type, bool wait) {
+  release_lock(descriptor_.get());
+  const DWORD error = apply_lock(descriptor_.get(), type, wait);
+  if (error == NO_ERROR) {
+    return true;
+  }
+  if (!wait && error == ERROR_LOCK_VIOLATION) {
+    return false;
+  }
+  return SysError{path_, error_text(error)};
+}
+
+// A lock counts only on the file that the name holds once it is granted: another
+// process may have deleted or replaced the lock file while we waited.
+Result<bool> LockFile::lock(short type, bool wait) {
+  for (;;) {
+    if (type == kExclusive && !write_refusal_.empty()) {
+      return SysError{path_, write_refusal_};
+    }
+    if (!descriptor_.is_open()) {
+      return true;
+    }
+    if (!TRY(set_lock(type, wait))) {
+      return false;
+    }
+    if (TRY(names_held_file(descriptor_.get(), path_))) {
+      return true;
+    }
+    TRY(reopen());
+  }
+}
+
+Status LockFile::lock_exclusive() {
+  TRY(lock(kExclusive, true));
+  return ok_status();
+}
+
+Status LockFile::lock_shared() {
+  TRY(lock(kShared, true));
+  return ok_status();
+}
+
+Result<bool> LockFile::try_lock_exclusive() {
+  return lock(kExclusive, false);
+}
+
+Result<bool> LockFile::try_lock_shared() {
+  return lock(kShared, false);
+}
+
+void LockFile::unlock() {
+  if (descriptor_.is_open()) {
+    release_lock(descriptor_.get());
+  }
+}
+
+}  // namespace fm

@@ -1,0 +1,120 @@
+// The lock file deleted or replaced while a node waits for it, with the other
+// node's lock held through the system's own record locks.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "bbs_files.h"
+#include "built_programs.h"
+#include "node_calls.h"
+#include "temp_dir.h"
+
+namespace fm::testing {
+namespace {
+
+// The lock file deleted or replaced (a sysop clearing what looks like a stale
+// lock) while a node waits for it. The waiting node must take its lock on what the
+// name holds now, which another node may be holding meanwhile: otherwise both
+// rewrite the leaderboard at once and one node's entry is lost.
+struct LockFileSwap {
+  const char* name;
+  std::function<void(const TempDir& home)> swap;
+  friend void PrintTo(const LockFileSwap& swap, std::ostream* out) { *out << swap.name; }
+};
+
+const LockFileSwap kLockFileSwaps[] = {
+    {"Deleted", [](const TempDir& home) { std::filesystem::remove(home.file("FASTMOVE.LCK")); }},
+    {"Replaced",
+     [](const TempDir& home) {
+       home.write("FASTMOVE.LCK.new", "");
+       std::filesystem::rename(home.file("FASTMOVE.LCK.new"), home.file("FASTMOVE.LCK"));
+     }},
+};
+
+// The lock file opened and locked as another node's recorder holds it; closing
+// the descriptor releases the lock.
+int hold_lock(const std::string& path) {
+  const int handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+  const int command = F_OFD_SETLK;
+#else
+  const int command = F_SETLK;
+#endif
+  EXPECT_EQ(::fcntl(handle, command, &whole), 0) << path;
+  return handle;
+}
+
+// Until some process waits for a lock on the file (Linux lists the waiters in
+// /proc/locks after "->"); where the list is missing, a pause stands in for it.
+void await_lock_waiter(const std::string& path) {
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  const std::string inode = ":" + std::to_string(status.st_ino) + " ";
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::ifstream locks("/proc/locks");
+    if (!locks) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return;
+    }
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) {
+        return;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  FAIL() << "the recorder never waited for the lock";
+}
+
+class LockFileSwapped : public ::testing::TestWithParam<LockFileSwap> {};
+
+TEST_P(LockFileSwapped, WhileANodeWaitsLosesNoEntry) {
+  TempDir home;
+  home.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n");
+  home.write("FASTMOVE.DAT", filled_leaderboard());
+  home.write(log_name(1), call_of(kGroups[0], 1, 1));
+  const int first_holder = hold_lock(home.file("FASTMOVE.LCK"));
+  RunningProgram waiting(recorder_launch(home.home(), 1));
+  await_lock_waiter(home.file("FASTMOVE.LCK"));
+
+  GetParam().swap(home);
+  // Another node locks the file the name holds now, reads the leaderboard, and
+  // writes it back with an entry of its own when it is done.
+  const int second_holder = hold_lock(home.file("FASTMOVE.LCK"));
+  std::string leaderboard = home.read("FASTMOVE.DAT");
+  const std::string own_entry = entry_text("900", "Y", "Other", "Other Node", "14400");
+  leaderboard.replace(class_begin(2), own_entry.size(), own_entry);
+  ::close(first_holder);
+  for (int wait = 0; wait < 60 && !waiting.finished(); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  home.write("FASTMOVE.DAT.new", leaderboard);
+  std::filesystem::rename(home.file("FASTMOVE.DAT.new"), home.file("FASTMOVE.DAT"));
+  ::close(second_holder);
+
+  const ProgramOutcome outcome = waiting.wait();
+  ASSERT_EQ(outcome.exit_status, 0) << outcome.err;
+  const std::string after = home.read("FASTMOVE.DAT");
+  EXPECT_EQ(record(after, 11).substr(0, own_entry.size()), own_entry);
+  EXPECT_EQ(record(after, 1).substr(0, 4), std::to_string(rate_of(kGroups[0], 1, 1)))
+      << "the waiting node's entry is lost";
+}
+
+INSTANTIATE_TEST_SUITE_P(LockFile, LockFileSwapped, ::testing::ValuesIn(kLockFileSwaps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace fm::testing
