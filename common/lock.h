@@ -45,8 +45,14 @@ class LockFile {
       : descriptor_(std::move(descriptor)),
         path_(std::move(path)),
         write_refusal_(std::move(write_refusal)) {}
-  Result<bool> set_lock(short type, bool wait);
-  Result<bool> lock(short type, bool wait);
+  enum class LockKind { kShared, kExclusive };
+  // Takes the lock on what the name holds once it is granted.
+  Result<bool> lock(LockKind kind, bool wait);
+  // The platform's part: the lock on the open file, its release, whether the path
+  // still names the file that is open, and opening what it names now.
+  Result<bool> set_lock(LockKind kind, bool wait);
+  void release();
+  Result<bool> still_named() const;
   Status reopen();
 
   // Closing it releases whatever lock it still holds.

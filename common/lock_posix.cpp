@@ -130,7 +130,8 @@ Result<std::optional<LockFile>> LockFile::open_existing(const std::string& path)
   return std::optional<LockFile>(LockFile(std::move(read_handle), path, std::move(refusal)));
 }
 
-Result<bool> LockFile::set_lock(short type, bool wait) {
+Result<bool> LockFile::set_lock(LockKind kind, bool wait) {
+  const short type = kind == LockKind::kExclusive ? F_WRLCK : F_RDLCK;
   int error = apply_lock(descriptor_.get(),
                          wait ? kDescriptionLocks.wait : kDescriptionLocks.try_once, type);
   if (error == EINVAL && kHaveDescriptionLocks) {
@@ -146,47 +147,14 @@ Result<bool> LockFile::set_lock(short type, bool wait) {
   return SysError{path_, std::strerror(error)};
 }
 
-// A lock counts only on the file that the name holds once it is granted: another
-// process may have deleted or replaced the lock file while we waited.
-Result<bool> LockFile::lock(short type, bool wait) {
-  for (;;) {
-    if (type == F_WRLCK && !write_refusal_.empty()) {
-      return SysError{path_, write_refusal_};
-    }
-    if (!descriptor_.is_open()) {
-      return true;
-    }
-    if (!TRY(set_lock(type, wait))) {
-      return false;
-    }
-    if (TRY(names_held_file(descriptor_.get(), path_))) {
-      return true;
-    }
-    TRY(reopen());
-  }
+Result<bool> LockFile::still_named() const {
+  return names_held_file(descriptor_.get(), path_);
 }
 
-Status LockFile::lock_exclusive() {
-  TRY(lock(F_WRLCK, true));
-  return ok_status();
-}
-
-Status LockFile::lock_shared() {
-  TRY(lock(F_RDLCK, true));
-  return ok_status();
-}
-
-Result<bool> LockFile::try_lock_exclusive() {
-  return lock(F_WRLCK, false);
-}
-
-Result<bool> LockFile::try_lock_shared() {
-  return lock(F_RDLCK, false);
-}
-
-void LockFile::unlock() {
-  if (descriptor_.is_open()) {
-    static_cast<void>(set_lock(F_UNLCK, false));
+void LockFile::release() {
+  if (apply_lock(descriptor_.get(), kDescriptionLocks.try_once, F_UNLCK) == EINVAL &&
+      kHaveDescriptionLocks) {
+    static_cast<void>(apply_lock(descriptor_.get(), kProcessLocks.try_once, F_UNLCK));
   }
 }
 

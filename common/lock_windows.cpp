@@ -20,13 +20,11 @@ using windows::is_refusal;
 using windows::last_error;
 using windows::open_handle;
 
-constexpr short kShared = 0;
-constexpr short kExclusive = 1;
 constexpr DWORD kWholeRange = MAXDWORD;  // both halves of the length: every byte
 
-DWORD apply_lock(NativeHandle handle, short type, bool wait) {
+DWORD apply_lock(NativeHandle handle, bool exclusive, bool wait) {
   OVERLAPPED start{};
-  DWORD flags = type == kExclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+  DWORD flags = exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
   if (!wait) {
     flags |= LOCKFILE_FAIL_IMMEDIATELY;
   }
@@ -128,9 +126,9 @@ Result<std::optional<LockFile>> LockFile::open_existing(const std::string& path)
   return std::optional<LockFile>(LockFile(std::move(read_handle), path, error_text(error)));
 }
 
-Result<bool> LockFile::set_lock(short type, bool wait) {
+Result<bool> LockFile::set_lock(LockKind kind, bool wait) {
   release_lock(descriptor_.get());
-  const DWORD error = apply_lock(descriptor_.get(), type, wait);
+  const DWORD error = apply_lock(descriptor_.get(), kind == LockKind::kExclusive, wait);
   if (error == NO_ERROR) {
     return true;
   }
@@ -140,48 +138,12 @@ Result<bool> LockFile::set_lock(short type, bool wait) {
   return SysError{path_, error_text(error)};
 }
 
-// A lock counts only on the file that the name holds once it is granted: another
-// process may have deleted or replaced the lock file while we waited.
-Result<bool> LockFile::lock(short type, bool wait) {
-  for (;;) {
-    if (type == kExclusive && !write_refusal_.empty()) {
-      return SysError{path_, write_refusal_};
-    }
-    if (!descriptor_.is_open()) {
-      return true;
-    }
-    if (!TRY(set_lock(type, wait))) {
-      return false;
-    }
-    if (TRY(names_held_file(descriptor_.get(), path_))) {
-      return true;
-    }
-    TRY(reopen());
-  }
+Result<bool> LockFile::still_named() const {
+  return names_held_file(descriptor_.get(), path_);
 }
 
-Status LockFile::lock_exclusive() {
-  TRY(lock(kExclusive, true));
-  return ok_status();
-}
-
-Status LockFile::lock_shared() {
-  TRY(lock(kShared, true));
-  return ok_status();
-}
-
-Result<bool> LockFile::try_lock_exclusive() {
-  return lock(kExclusive, false);
-}
-
-Result<bool> LockFile::try_lock_shared() {
-  return lock(kShared, false);
-}
-
-void LockFile::unlock() {
-  if (descriptor_.is_open()) {
-    release_lock(descriptor_.get());
-  }
+void LockFile::release() {
+  release_lock(descriptor_.get());
 }
 
 }  // namespace fm

@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "handle_windows.h"
 #include "program_run.h"
 
 namespace fm::testing {
@@ -22,16 +23,7 @@ namespace {
 
 constexpr const char* kPassedOn[] = {"SystemRoot"};
 
-std::wstring wide(const std::string& text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int size = static_cast<int>(text.size());
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, result.data(), length);
-  return result;
-}
+using fm::windows::wide;
 
 // A handle that this process owns and closes.
 class OwnedHandle {
