@@ -2,10 +2,25 @@
 
 #include "lock.h"
 
+#include "file_name.h"
+
 namespace fm {
 
 std::string lock_path(const std::string& home) {
   return home + "FASTMOVE.LCK";
+}
+
+Result<LockFile> LockFile::open(const std::string& home) {
+  std::string path = TRY(resolve_path(lock_path(home)));
+  Opened opened = TRY(open_file(path));
+  return LockFile(std::move(opened.descriptor), std::move(path), std::move(opened.write_refusal));
+}
+
+Status LockFile::reopen() {
+  Opened opened = TRY(open_file(path_));
+  descriptor_ = std::move(opened.descriptor);
+  write_refusal_ = std::move(opened.write_refusal);
+  return ok_status();
 }
 
 // A lock counts only on the file that the name holds once it is granted: another

@@ -45,6 +45,14 @@ class LockFile {
       : descriptor_(std::move(descriptor)),
         path_(std::move(path)),
         write_refusal_(std::move(write_refusal)) {}
+  // The lock file as opened: for writing where we may, else for reading, else (a
+  // missing file that may not be created) not at all; and why writing was refused.
+  struct Opened {
+    UniqueDescriptor descriptor;
+    std::string write_refusal;
+  };
+  static Result<Opened> open_file(const std::string& path);
+
   enum class LockKind { kShared, kExclusive };
   // Takes the lock on what the name holds once it is granted.
   Result<bool> lock(LockKind kind, bool wait);
@@ -53,6 +61,8 @@ class LockFile {
   Result<bool> set_lock(LockKind kind, bool wait);
   void release();
   Result<bool> still_named() const;
+  // Opens what the name holds now; closing the old descriptor gives up whatever
+  // lock it held on the old file.
   Status reopen();
 
   // Closing it releases whatever lock it still holds.

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "descriptor_posix.h"
-#include "file_name.h"
 #include "lock.h"
 
 namespace fm {
@@ -52,33 +51,6 @@ int apply_lock(int handle, int command, short type) {
   return 0;
 }
 
-// The lock file as opened: for writing where we may, else for reading, else (a
-// missing file that may not be created) not at all; and why writing was refused.
-struct OpenedLockFile {
-  UniqueDescriptor descriptor;
-  std::string write_refusal;
-};
-
-Result<OpenedLockFile> open_lock_file(const std::string& path) {
-  UniqueDescriptor descriptor(open_descriptor(path, O_RDWR | O_CREAT));
-  std::string refusal;
-  if (!descriptor.is_open()) {
-    if (!is_refusal(errno)) {
-      return opening_error(path);
-    }
-    refusal = std::strerror(errno);
-    descriptor = UniqueDescriptor(open_descriptor(path, O_RDONLY));
-    if (!descriptor.is_open() && errno == ENOENT) {
-      return OpenedLockFile{std::move(descriptor), std::move(refusal)};
-    }
-    if (!descriptor.is_open()) {
-      return opening_error(path);
-    }
-  }
-  TRY(require_regular(descriptor.get(), path));
-  return OpenedLockFile{std::move(descriptor), std::move(refusal)};
-}
-
 // Whether path still names the file whose descriptor we hold (device and inode).
 Result<bool> names_held_file(int handle, const std::string& path) {
   struct stat held {};
@@ -97,18 +69,24 @@ Result<bool> names_held_file(int handle, const std::string& path) {
 
 }  // namespace
 
-Result<LockFile> LockFile::open(const std::string& home) {
-  std::string path = TRY(resolve_path(lock_path(home)));
-  OpenedLockFile opened = TRY(open_lock_file(path));
-  return LockFile(std::move(opened.descriptor), std::move(path), std::move(opened.write_refusal));
-}
-
-// Closing the old descriptor gives up whatever lock it held on the old file.
-Status LockFile::reopen() {
-  OpenedLockFile opened = TRY(open_lock_file(path_));
-  descriptor_ = std::move(opened.descriptor);
-  write_refusal_ = std::move(opened.write_refusal);
-  return ok_status();
+Result<LockFile::Opened> LockFile::open_file(const std::string& path) {
+  UniqueDescriptor descriptor(open_descriptor(path, O_RDWR | O_CREAT));
+  std::string refusal;
+  if (!descriptor.is_open()) {
+    if (!is_refusal(errno)) {
+      return opening_error(path);
+    }
+    refusal = std::strerror(errno);
+    descriptor = UniqueDescriptor(open_descriptor(path, O_RDONLY));
+    if (!descriptor.is_open() && errno == ENOENT) {
+      return Opened{std::move(descriptor), std::move(refusal)};
+    }
+    if (!descriptor.is_open()) {
+      return opening_error(path);
+    }
+  }
+  TRY(require_regular(descriptor.get(), path));
+  return Opened{std::move(descriptor), std::move(refusal)};
 }
 
 Result<std::optional<LockFile>> LockFile::open_existing(const std::string& path) {

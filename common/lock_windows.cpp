@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include "file_name.h"
 #include "handle_windows.h"
 #include "lock.h"
 
@@ -39,35 +38,6 @@ void release_lock(NativeHandle handle) {
   static_cast<void>(::UnlockFileEx(as_handle(handle), 0, kWholeRange, kWholeRange, &start));
 }
 
-// The lock file as opened: for writing where we may, else for reading, else (a
-// missing file that may not be created) not at all; and why writing was refused.
-struct OpenedLockFile {
-  UniqueDescriptor descriptor;
-  std::string write_refusal;
-};
-
-Result<OpenedLockFile> open_lock_file(const std::string& path) {
-  UniqueDescriptor descriptor(open_handle(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
-  std::string refusal;
-  if (!descriptor.is_open()) {
-    const DWORD error = ::GetLastError();
-    if (!is_refusal(error)) {
-      return windows::opening_error(path, error);
-    }
-    refusal = error_text(error);
-    descriptor = UniqueDescriptor(open_handle(path, GENERIC_READ, OPEN_EXISTING));
-    if (!descriptor.is_open()) {
-      const DWORD read_error = ::GetLastError();
-      if (is_missing(read_error)) {
-        return OpenedLockFile{std::move(descriptor), std::move(refusal)};
-      }
-      return windows::opening_error(path, read_error);
-    }
-  }
-  TRY(windows::require_regular(descriptor.get(), path));
-  return OpenedLockFile{std::move(descriptor), std::move(refusal)};
-}
-
 // Whether path still names the file whose handle we hold (volume and file index).
 Result<bool> names_held_file(NativeHandle handle, const std::string& path) {
   BY_HANDLE_FILE_INFORMATION held{};
@@ -93,18 +63,26 @@ Result<bool> names_held_file(NativeHandle handle, const std::string& path) {
 
 }  // namespace
 
-Result<LockFile> LockFile::open(const std::string& home) {
-  std::string path = TRY(resolve_path(lock_path(home)));
-  OpenedLockFile opened = TRY(open_lock_file(path));
-  return LockFile(std::move(opened.descriptor), std::move(path), std::move(opened.write_refusal));
-}
-
-// Closing the old handle gives up whatever lock it held on the old file.
-Status LockFile::reopen() {
-  OpenedLockFile opened = TRY(open_lock_file(path_));
-  descriptor_ = std::move(opened.descriptor);
-  write_refusal_ = std::move(opened.write_refusal);
-  return ok_status();
+Result<LockFile::Opened> LockFile::open_file(const std::string& path) {
+  UniqueDescriptor descriptor(open_handle(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
+  std::string refusal;
+  if (!descriptor.is_open()) {
+    const DWORD error = ::GetLastError();
+    if (!is_refusal(error)) {
+      return windows::opening_error(path, error);
+    }
+    refusal = error_text(error);
+    descriptor = UniqueDescriptor(open_handle(path, GENERIC_READ, OPEN_EXISTING));
+    if (!descriptor.is_open()) {
+      const DWORD read_error = ::GetLastError();
+      if (is_missing(read_error)) {
+        return Opened{std::move(descriptor), std::move(refusal)};
+      }
+      return windows::opening_error(path, read_error);
+    }
+  }
+  TRY(windows::require_regular(descriptor.get(), path));
+  return Opened{std::move(descriptor), std::move(refusal)};
 }
 
 Result<std::optional<LockFile>> LockFile::open_existing(const std::string& path) {
