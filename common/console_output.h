@@ -45,7 +45,9 @@ std::unique_ptr<ConsoleOutput> make_standard_output(StandardOutput& device);
 // character; hands them on when flushed or when it grows large.
 class OutputBuffer {
  public:
-  static constexpr std::size_t kFlushSize = std::size_t{64} * 1024;
+  // Large, because the recorder ends its hold of the leaderboard before each write
+  // to the device: a whole-log walk writes megabytes, and each write costs a hold.
+  static constexpr std::size_t kFlushSize = std::size_t{256} * 1024;
 
   explicit OutputBuffer(ByteSink sink);
   void append(std::string_view bytes);

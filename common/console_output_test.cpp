@@ -175,12 +175,14 @@ TEST(TerminalOutput, BytesWaitForFlushUnlessTheBufferGrowsLarge) {
   t.console.flush();
   EXPECT_EQ(t.out.writes, 1);
 
+  // Twice the buffer's size in lines of 60 characters, each with its CR LF.
+  const std::size_t lines = 2 * OutputBuffer::kFlushSize / 62;
   TerminalConsole large;
-  for (int i = 0; i < 2000; ++i) {
+  for (std::size_t i = 0; i < lines; ++i) {
     large.console.write_line(std::string(60, 'x'));
   }
   EXPECT_GE(large.out.writes, 1);
-  EXPECT_EQ(large.flushed().size(), 2000u * 62u);
+  EXPECT_EQ(large.flushed().size(), lines * 62u);
 }
 
 TEST(OutputMode, TerminalModeForATerminalOrForcedColour) {

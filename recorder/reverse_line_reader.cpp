@@ -67,11 +67,16 @@ bool ReverseLineReader::step_back_in_block() {
   return true;
 }
 
+// The next block ends at the read position, not at the start of the block in hand:
+// the part of the line already in hand is read again, so that a line that crosses
+// the blocks' boundary lies whole in the new block and needs no fetch of its own.
 Result<bool> ReverseLineReader::skip_back_to_line_end() {
+  const bool in_hand = position_ > 0 && position_ - 1 >= block_.start && position_ <= block_.end();
+  if (in_hand && step_back_in_block()) {
+    return true;
+  }
   while (position_ > 0) {
-    if (position_ - 1 < block_.start || position_ > block_.end()) {
-      TRY(load_block_ending_at(position_));
-    }
+    TRY(load_block_ending_at(position_));
     if (step_back_in_block()) {
       return true;
     }
@@ -83,7 +88,8 @@ Result<bool> ReverseLineReader::skip_back_to_line_end() {
 // Searched forwards once, where the library's byte search is fast; the reader
 // then takes the line ends backwards.
 Status ReverseLineReader::load_block_ending_at(std::uint64_t end) {
-  const std::uint64_t start = end > kLogBlockSize ? end - kLogBlockSize : 0;
+  const std::uint64_t start = end > next_block_size_ ? end - next_block_size_ : 0;
+  next_block_size_ = std::min(2 * next_block_size_, kLargestLogBlockSize);
   advise_stretch_before(start);
   block_.bytes.resize(static_cast<std::size_t>(end - start));
   block_.start = start;

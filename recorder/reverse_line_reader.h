@@ -17,8 +17,12 @@
 
 namespace fm {
 
-// How much of the log is fetched from the file at a time.
+// How much of the log is fetched from the file at first: after-call mode mostly
+// needs no more. A walk that goes on takes twice as much each fetch, up to the
+// largest block, so a whole log costs few reads and few ends of the leaderboard's
+// hold, which ends before each read.
 inline constexpr std::size_t kLogBlockSize = std::size_t{64} * 1024;
+inline constexpr std::size_t kLargestLogBlockSize = std::size_t{1} << 20;
 
 class ReverseLineReader {
  public:
@@ -81,6 +85,7 @@ class ReverseLineReader {
   File file_;
   std::uint64_t position_;
   Block block_;
+  std::size_t next_block_size_ = kLogBlockSize;
   // How far down the system has been asked to read ahead: at first the start of
   // the first block fetched, which needs no asking; nullopt before any fetch.
   std::optional<std::uint64_t> advised_from_;

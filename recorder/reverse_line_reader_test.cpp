@@ -144,6 +144,41 @@ TEST(ReverseLineReader, LongLogComesBackAsTheModelReadsIt) {
   EXPECT_EQ(read_all_lines(log), model_lines(log));
 }
 
+// A walk past the first block fetches twice as much each time, up to the largest
+// block: a whole log costs few reads, and the leaderboard's hold, which ends before
+// each read, few ends.
+TEST(ReverseLineReader, AWalkThroughALongLogTakesGrowingBlocks) {
+  std::string log;
+  for (int n = 0; log.size() < 4 * kLargestLogBlockSize; ++n) {
+    log += std::to_string(n) + " line\r\n";
+  }
+  testing::TempDir home;
+  home.write("Activity.001", log);
+  Result<ReverseLineReader> reader = ReverseLineReader::open(home.file("Activity.001"));
+  ASSERT_TRUE(reader.ok());
+  std::vector<std::uint64_t> fetched_at;
+  reader->before_each_fetch([&]() -> Status {
+    fetched_at.push_back(reader->read_position());
+    return ok_status();
+  });
+  std::size_t lines = 0;
+  while (reader->read_position() > 0) {
+    ASSERT_TRUE(reader->read_previous_line_view().ok());
+    ++lines;
+  }
+  EXPECT_EQ(lines, static_cast<std::size_t>(std::count(log.begin(), log.end(), '\r')) + 1);
+  // 64 KiB, 128, 256, 512, then 1 MiB at a time: 960 KiB in four fetches, then four more.
+  // 64 KiB, 128, 256, 512, then 1 MiB at a time, each block ending where the line
+  // in hand ends: 960 KiB in four fetches, then four more and the few bytes the
+  // overlaps leave.
+  ASSERT_EQ(fetched_at.size(), 9u);
+  for (std::size_t i = 0; i + 2 < fetched_at.size(); ++i) {
+    const std::size_t block = std::min(kLogBlockSize << i, kLargestLogBlockSize);
+    EXPECT_GT(fetched_at[i] - fetched_at[i + 1], block - 16) << "fetch " << i;
+    EXPECT_LE(fetched_at[i] - fetched_at[i + 1], block) << "fetch " << i;
+  }
+}
+
 TEST(ReverseLineReader, OverLongFirstLineOfTheLogIsCutToo) {
   const std::string huge(kMaxTextLength + 5, 'z');
   const std::vector<LineRead> lines = read_all_lines(huge + "\r\nX");
