@@ -25,8 +25,7 @@ namespace fm {
 namespace {
 
 constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
-constexpr std::string_view kLogName = "Activity.";
-constexpr std::size_t kNodeDigits = 3;
+constexpr std::size_t kNodeLength = 3;
 
 std::optional<std::string> variable(const char* name) {
   const char* value = std::getenv(name);
@@ -65,13 +64,12 @@ Result<std::string> read_head(const std::string& path, std::size_t length) {
   return bytes;
 }
 
-bool is_log_name(std::string_view name, std::string_view prefix) {
-  if (name.size() != prefix.size() + kNodeDigits ||
-      !names_match(name.substr(0, prefix.size()), prefix)) {
-    return false;
-  }
-  const std::string_view digits = name.substr(prefix.size());
-  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+// Whether a name of the home's directory is an activity log that a recorder can
+// be run on. The home directory is a plain prefix, so its text after the last
+// "/" leads every log's name.
+bool is_log_name(std::string_view name, std::string_view lead) {
+  return names_match(name.substr(0, lead.size()), lead) &&
+         activity_log_node(name.substr(lead.size())).has_value();
 }
 
 std::string bytes_text(std::uint64_t size) {
@@ -132,7 +130,7 @@ void HomeCheck::node_number_from_environment() {
   }
   node_ = node_number(*text);
   std::string note = in_quotes(*text) + " gives node " + shown(*node_);
-  if (text->size() > kNodeDigits) {
+  if (text->size() > kNodeLength) {
     note += ", its last three characters";
   }
   if (has_path_separator(*text)) {
@@ -143,7 +141,7 @@ void HomeCheck::node_number_from_environment() {
     return;
   }
   node_names_log_ = true;
-  report_.note("WCNODEID", note + ", whose log is " + std::string(kLogName) + shown(*node_));
+  report_.note("WCNODEID", note + ", whose log is " + activity_log_name(shown(*node_)));
 }
 
 bool HomeCheck::home_directory() {
@@ -265,13 +263,13 @@ void HomeCheck::configuration() {
 }
 
 void HomeCheck::activity_logs() {
-  const std::string prefix = home_.substr(directory_.size()) + std::string(kLogName);
+  const std::string lead = home_.substr(directory_.size());
   // The node's own log, once, whatever stands at its name.
   std::string node_log;
   bool node_log_usable = false;
   if (node_names_log_) {
     const std::optional<SystemFile> file =
-        look_up(home_ + std::string(kLogName) + *node_, std::string(kLogName) + *node_, report_);
+        look_up(home_ + activity_log_name(*node_), activity_log_name(*node_), report_);
     if (file) {
       node_log = file->resolved.substr(directory_.size());
       node_log_usable =
@@ -289,7 +287,7 @@ void HomeCheck::activity_logs() {
   std::vector<std::string> logs;
   std::copy_if(names->begin(), names->end(), std::back_inserter(logs),
                [&](const std::string& name) {
-                 return is_log_name(name, prefix) && (name != node_log || node_log_usable);
+                 return is_log_name(name, lead) && (name != node_log || node_log_usable);
                });
   if (node_log_usable && std::find(logs.begin(), logs.end(), node_log) == logs.end()) {
     logs.push_back(node_log);

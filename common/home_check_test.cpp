@@ -216,6 +216,13 @@ TEST(HomeCheck, NamesWhatIsWrongWithAHomeDirectory) {
          return Finding{"Activity.003", "is empty", true};
        },
        1},
+      // WCNODEID may be any text, so a recorder can be run on this log too.
+      {"an empty log of a node named in letters, in another case",
+       [](Home& h) { h.write("ACTIVITY.abc", ""); },
+       [](const Home&) {
+         return Finding{"ACTIVITY.abc", "is empty", true};
+       },
+       1},
       {"the configuration is missing", [](Home& h) { h.remove("FASTMOVE.CFG"); },
        [](const Home& h) {
          return Finding{"FASTMOVE.CFG",

@@ -6,13 +6,16 @@
 #include <cstdlib>
 
 #include "conversions.h"
+#include "directory.h"
 #include "file.h"
+#include "file_name.h"
 #include "text_ops.h"
 
 namespace fm {
 namespace {
 
 constexpr std::size_t kNodeNumberLength = 3;
+constexpr std::string_view kLogPrefix = "Activity.";
 
 std::string joined_arguments(int argc, const char* const* argv) {
   std::string joined;
@@ -41,6 +44,22 @@ std::optional<std::string> node_number(std::string_view node_text) {
     return std::nullopt;
   }
   return right_part("000" + std::string(node_text), kNodeNumberLength);
+}
+
+std::string activity_log_name(std::string_view node) {
+  return std::string(kLogPrefix) + std::string(node);
+}
+
+std::optional<std::string> activity_log_node(std::string_view name) {
+  if (name.size() != kLogPrefix.size() + kNodeNumberLength ||
+      !names_match(name.substr(0, kLogPrefix.size()), kLogPrefix)) {
+    return std::nullopt;
+  }
+  const std::string_view node = name.substr(kLogPrefix.size());
+  if (has_path_separator(node)) {
+    return std::nullopt;
+  }
+  return std::string(node);
 }
 
 std::string_view recorder_node_text(std::string_view tail, std::string_view wcnodeid) {

@@ -26,6 +26,16 @@ std::string command_tail(int argc, const char* const* argv);
 // Last three characters of "000" + node_text; nullopt when node_text is empty.
 std::optional<std::string> node_number(std::string_view node_text);
 
+// The name of a node's activity log: 'Activity.007'.
+std::string activity_log_name(std::string_view node);
+
+// The node of an activity log's name when the recorder can be run on that log:
+// the name in any case, three characters after the dot, none of them a path
+// separator (a node text with one names no log). 'ACTIVITY.003' gives '003' and
+// 'Activity.abc' gives 'abc', since WCNODEID may hold any text; nullopt for any
+// other name.
+std::optional<std::string> activity_log_node(std::string_view name);
+
 // The recorder's node text: the command tail when its leading value is above 0
 // (whole-log mode), else WCNODEID.
 std::string_view recorder_node_text(std::string_view tail, std::string_view wcnodeid);

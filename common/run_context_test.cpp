@@ -54,6 +54,19 @@ TEST(NodeNumber, IsTheLastThreeCharactersOfThePaddedText) {
   EXPECT_EQ(node_number(""), std::nullopt);
 }
 
+// The names a recorder can be run on: WCNODEID may be any text, but one with a
+// path separator names no log.
+TEST(ActivityLogNode, TakesThreeCharactersAfterTheDotInAnyCaseButNoSeparator) {
+  EXPECT_EQ(activity_log_node(activity_log_name("003")), "003");
+  EXPECT_EQ(activity_log_node("ACTIVITY.012"), "012");
+  EXPECT_EQ(activity_log_node("activity.abc"), "abc");
+  EXPECT_EQ(activity_log_node("Activity. 7 "), " 7 ");
+  EXPECT_EQ(activity_log_node("Activity.03"), std::nullopt);
+  EXPECT_EQ(activity_log_node("Activity.0003"), std::nullopt);
+  EXPECT_EQ(activity_log_node("Actividy.003"), std::nullopt);
+  EXPECT_EQ(activity_log_node("Activity.0/3"), std::nullopt);
+}
+
 TEST(RecorderContext, ANumberInTheTailSelectsWholeLogMode) {
   struct Case {
     std::string tail;

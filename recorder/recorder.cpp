@@ -36,7 +36,7 @@ void release_if_large(std::vector<std::string>& downloads) {
 }
 
 std::string activity_log_path(const RunContext& context) {
-  return context.home + "Activity." + context.node;
+  return context.home + activity_log_name(context.node);
 }
 
 // Walks the activity log and merges the callers' downloads into the leaderboard.

@@ -1,22 +1,6 @@
 #include "log_watch.h"
 
-#include "file_name.h"
-
 namespace fm {
-namespace {
-
-constexpr std::string_view kLogPrefix = "Activity.";
-constexpr std::size_t kNodeLength = 3;
-
-}  // namespace
-
-std::optional<std::string> activity_log_node(std::string_view name) {
-  if (name.size() != kLogPrefix.size() + kNodeLength ||
-      !names_match(name.substr(0, kLogPrefix.size()), kLogPrefix)) {
-    return std::nullopt;
-  }
-  return std::string(name.substr(kLogPrefix.size()));
-}
 
 std::vector<std::string> LogWatch::poll(const std::map<std::string, FileStamp>& logs,
                                         Clock::time_point now) {

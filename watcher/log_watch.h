@@ -9,16 +9,11 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "directory.h"
 
 namespace fm {
-
-// The node text of an activity log's name, any case, three characters after the
-// dot: 'ACTIVITY.003' gives '003'; nullopt for any other name.
-std::optional<std::string> activity_log_node(std::string_view name);
 
 class LogWatch {
  public:

@@ -8,15 +8,6 @@ namespace {
 using std::chrono::seconds;
 using Names = std::vector<std::string>;
 
-TEST(ActivityLogNode, TakesThreeCharactersAfterTheDotInAnyCase) {
-  EXPECT_EQ(activity_log_node("Activity.003"), "003");
-  EXPECT_EQ(activity_log_node("ACTIVITY.012"), "012");
-  EXPECT_EQ(activity_log_node("activity.abc"), "abc");
-  EXPECT_EQ(activity_log_node("Activity.03"), std::nullopt);
-  EXPECT_EQ(activity_log_node("Activity.0003"), std::nullopt);
-  EXPECT_EQ(activity_log_node("Actividy.003"), std::nullopt);
-}
-
 // Polls once a second; each step gives the logs that poll finds.
 class LogWatchTest : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include "leaderboard_file.h"
 #include "local_time.h"
 #include "recorder.h"
+#include "run_context.h"
 
 namespace fm {
 namespace {
