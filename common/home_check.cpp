@@ -354,8 +354,8 @@ void HomeCheck::lock_file() {
   if (status.type == EntryType::kMissing) {
     report_.note(
         file->label,
-        where + " is missing: FASTMOVE creates it at its first run" +
-            std::string(directory_writable_ ? "" : ", which it cannot in this home directory"));
+        where + " is missing: FASTMOVE and TopBoard create it when they first run" +
+            std::string(directory_writable_ ? "" : ", which they cannot in this home directory"));
     return;
   }
   if (status.type != EntryType::kRegular) {

@@ -223,6 +223,15 @@ TEST(HomeCheck, NamesWhatIsWrongWithAHomeDirectory) {
          return Finding{"ACTIVITY.abc", "is empty", true};
        },
        1},
+      {"the example, which has no lock file yet", [](Home&) {},
+       [](const Home& h) {
+         return Finding{"FASTMOVE.LCK",
+                        h.home() +
+                            "FASTMOVE.LCK is missing: FASTMOVE and TopBoard create it when they "
+                            "first run",
+                        false};
+       },
+       0},
       {"the configuration is missing", [](Home& h) { h.remove("FASTMOVE.CFG"); },
        [](const Home& h) {
          return Finding{"FASTMOVE.CFG",
@@ -350,7 +359,7 @@ TEST(HomeCheck, FilesTheRecorderMayNotWriteAreProblems) {
     const bool named =
         has_finding(report, {"FASTMOVE.DAT", "cannot be written: FASTMOVE fails on it", true}) &&
         has_finding(report, {"HOMEPATH", "is not writable", true}) &&
-        has_finding(report, {"FASTMOVE.LCK", "which it cannot in this home directory", false});
+        has_finding(report, {"FASTMOVE.LCK", "which they cannot in this home directory", false});
     return named && report.exit_status() == 1 ? 0 : 1;
   });
   EXPECT_EQ(status, 0);
