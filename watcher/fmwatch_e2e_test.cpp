@@ -63,37 +63,25 @@ class Watch {
  public:
   Watch(const Watch&) = delete;
   Watch& operator=(const Watch&) = delete;
-  Watch(const Bbs& bbs, std::vector<std::string> options) : output_(bbs.display.file("watch.out")) {
+  Watch(const Bbs& bbs, std::vector<std::string> options)
+      : output_(bbs.display.file("watch.out")), error_(bbs.display.file("watch.err")) {
     ProgramLaunch launch;
     launch.binary = FMWATCH_BINARY;
     launch.arguments = std::move(options);
     launch.environment = {{"HOMEPATH", bbs.home.home()}, {"TZ", "UTC"}};
     launch.working_directory = bbs.display.path().string();
     launch.output = Channel::file(output_);
+    launch.error = Channel::file(error_);
     program_.emplace(launch);
     EXPECT_TRUE(wait_for_lines(1)) << "the watch did not start";
   }
 
   // Whether the watch has written at least count lines before the deadline.
-  bool wait_for_lines(std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (lines().size() < count) {
-      if (std::chrono::steady_clock::now() > deadline || program_->finished()) {
-        return false;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
-  }
+  bool wait_for_lines(std::size_t count) { return wait_for(output_, count); }
+  bool wait_for_error_lines(std::size_t count) { return wait_for(error_, count); }
 
-  std::vector<std::string> lines() const {
-    std::ifstream in(output_);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-      lines.push_back(line);
-    }
-    return lines;
-  }
+  std::vector<std::string> lines() const { return lines_of(output_); }
+  std::vector<std::string> error_lines() const { return lines_of(error_); }
 
   // A watch that a test leaves running is ended with it.
   ~Watch() {
@@ -109,7 +97,28 @@ class Watch {
   }
 
  private:
+  bool wait_for(const std::string& path, std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (lines_of(path).size() < count) {
+      if (std::chrono::steady_clock::now() > deadline || program_->finished()) {
+        return false;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+
+  static std::vector<std::string> lines_of(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
   std::string output_;
+  std::string error_;
   std::optional<RunningProgram> program_;
   bool stopped_ = false;
 };
@@ -224,6 +233,44 @@ TEST(Watcher, AStopSignalEndsTheWatchBetweenStepsWithWholeFiles) {
       EXPECT_EQ(record(leaderboard, number).substr(55), "\r\n") << "record " << number;
     }
   }
+}
+
+// A step that fails on the platform is told in one line, as the programs tell it,
+// and the watch goes on: once the cause is gone, the next call is taken as ever.
+TEST(Watcher, AFailedStepIsOneErrorLineAndTheWatchGoesOn) {
+  if (const std::optional<std::string> why = stop_signals_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
+  Bbs watched;
+  Bbs by_hand;
+  std::filesystem::create_directory(watched.home.path() / "FASTMOVE.DAT");
+  Watch watch(watched, kQuick);
+
+  const std::string lost = call_block(call_on(1, "LOST CALLER", "2400", "210"));
+  append(watched.home, "Activity.001", lost);
+  ASSERT_TRUE(watch.wait_for_error_lines(1));
+  EXPECT_EQ(watch.error_lines(),
+            std::vector<std::string>{"FMWATCH: " + watched.home.file("FASTMOVE.DAT") +
+                                     ": Not a regular file"});
+  EXPECT_EQ(watch.lines().size(), 1U) << "a line for a call that was not taken";
+
+  std::filesystem::remove(watched.home.path() / "FASTMOVE.DAT");
+  const std::string next = call_block(call_on(1, "NEXT CALLER", "14400", "1650"));
+  append(watched.home, "Activity.001", next);
+  append(by_hand.home, "Activity.001", lost + next);
+  run_by_hand(by_hand, 1);
+
+  ASSERT_TRUE(watch.wait_for_lines(2));
+  EXPECT_EQ(told(watch.lines()[1]),
+            "node 001: Next Caller, 2 downloads merged, 2 entered the leaderboard; "
+            "bulletin FASTMOVE.BBS made");
+  EXPECT_EQ(watched.home.read("FASTMOVE.DAT"), by_hand.home.read("FASTMOVE.DAT"));
+  EXPECT_EQ(watched.display.read("FASTMOVE.BBS"), by_hand.display.read("FASTMOVE.BBS"));
+  EXPECT_EQ(watch.error_lines().size(), 1U) << "the failure told more than once";
+
+  const ProgramOutcome ended = watch.stop();
+  EXPECT_EQ(ended.exit_status, 0);
+  EXPECT_EQ(ended.signal, 0);
 }
 
 TEST(Watcher, AMissingHomeDirectoryEndsItAtStart) {
