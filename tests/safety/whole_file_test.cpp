@@ -124,6 +124,13 @@ const KillCase kKillCases[] = {
        return recorder_launch(home.home(), 1);
      },
      "FASTMOVE.DAT"},
+    {"RecorderReplacingTheLeaderboard",
+     [](const TempDir& home) {
+       write_home(home);
+       home.write("Activity.001", log_of_round(1));
+       return recorder_launch(home.home(), 1);
+     },
+     "FASTMOVE.DAT"},
     {"BulletinMakerReplacingTheBulletin",
      [](const TempDir& home) {
        write_home(home);
@@ -138,11 +145,14 @@ class KilledRun : public ::testing::TestWithParam<KillCase> {};
 TEST_P(KilledRun, LeavesTheOldFileOrTheNewOne) {
   const KillCase& kill = GetParam();
   TempDir finished;
+  const ProgramLaunch launch = kill.set_up(finished);
+  const std::optional<std::string> before = read_whole(finished.file(kill.file));
   const auto started = std::chrono::steady_clock::now();
-  const ProgramOutcome whole_run = run_program(kill.set_up(finished));
+  const ProgramOutcome whole_run = run_program(launch);
   const auto run_time = std::chrono::steady_clock::now() - started;
   ASSERT_EQ(whole_run.exit_status, 0) << whole_run.err;
   const std::string new_file = finished.read(kill.file);
+  ASSERT_NE(before, new_file) << "a whole run must replace the file";
 
   std::mt19937 random(1993);
   std::uniform_int_distribution<long> moment(
