@@ -1,9 +1,6 @@
 #include "file_replace.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,11 +9,15 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "process_setup.h"
+#include "program_run.h"
+#include "special_files.h"
+#include "system_reasons.h"
 #include "temp_dir.h"
 
 namespace fm {
@@ -45,6 +46,9 @@ ino_t inode_of(const std::string& path) {
 }
 
 TEST(FileReplacement, PutsANewFileInPlaceWithTheOldPermissionBits) {
+  if (const std::optional<std::string> why = testing::permission_bits_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   TempDir dir;
   dir.write("A.BBS", "old bytes, more of them than the new");
   const perms odd = perms::owner_read | perms::owner_write | perms::others_read;
@@ -80,6 +84,9 @@ TEST(FileReplacement, NothingChangesBeforeCommitAndAnAbandonedOneLeavesNothing) 
 
 // The sysop's link keeps pointing where it did; the file it leads to is replaced.
 TEST(FileReplacement, SymbolicLinksAreFollowedAndKept) {
+  if (const std::optional<std::string> why = testing::symbolic_links_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   struct Case {
     const char* link_text;  // relative to the link's directory unless absolute
     const char* target;     // where the bytes must end up, relative to the test directory
@@ -114,79 +121,46 @@ TEST(FileReplacement, SymbolicLinksAreFollowedAndKept) {
   EXPECT_EQ(names_in(dir), (std::vector<std::string>{"bbs", "shown"}));
 }
 
+std::string report_of(const Status& done) {
+  return done.ok() ? "replaced" : done.error().file + ": " + done.error().reason;
+}
+
 // What a replacement that fails reports, from a child process, where privileges,
 // limits and an alarm against a hang touch nothing of the test's own.
 std::string failure_in_child(const std::function<Status()>& attempt, bool unprivileged,
-                             std::optional<rlim_t> file_size_limit) {
-  int ends[2];
-  if (::pipe(ends) != 0) {
-    return "no pipe";
-  }
-  const int status = testing::run_in_child([&] {
-    ::close(ends[0]);
-    ::alarm(10);
-    std::string report = "could not give up root's privileges";
-    const rlimit limit{file_size_limit.value_or(RLIM_INFINITY),
-                       file_size_limit.value_or(RLIM_INFINITY)};
-    if (prepare_process().ok() && ::setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
-        (!unprivileged || testing::drop_root_privileges())) {
-      const Status done = attempt();
-      report = done.ok() ? "replaced" : done.error().file + ": " + done.error().reason;
-    }
-    const bool sent =
-        ::write(ends[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
-    return sent ? 0 : 1;
-  });
-  ::close(ends[1]);
-  std::string report;
-  char buffer[512];
-  ssize_t count = 0;
-  while ((count = ::read(ends[0], buffer, sizeof buffer)) > 0) {
-    report.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(ends[0]);
-  return status == 0 ? report : "child ended abnormally: " + report;
+                             std::optional<std::uint64_t> file_size_limit) {
+  return testing::text_from_child(
+      [&] {
+        if (!prepare_process().ok() || (unprivileged && !testing::drop_root_privileges())) {
+          return std::string("could not give up root's privileges");
+        }
+        return report_of(attempt());
+      },
+      file_size_limit);
 }
 
-TEST(FileReplacement, AFailureLeavesTheOldFileAndNoTemporaryFile) {
-  struct Case {
-    const char* name;
-    std::function<void(const TempDir&)> set_up;  // leaves what stands at "A.BBS"
-    const char* path;                            // relative to the test directory
-    std::string reason;
-    bool unprivileged = false;
-    std::optional<rlim_t> file_size_limit;
-  };
+struct FailureCase {
+  const char* name;
+  std::function<void(const TempDir&)> set_up;  // leaves what stands at "A.BBS"
+  const char* path;                            // relative to the test directory
+  std::string reason;
+  bool unprivileged = false;
+  std::optional<std::uint64_t> file_size_limit;
+};
+
+// Each case's replacement fails as the report says and leaves what stood there.
+void expect_failures(const std::vector<FailureCase>& cases,
+                     const std::function<std::string(const FailureCase&, const std::string& path,
+                                                     const std::string& bytes)>& replace) {
   const std::string big(5000, 'n');
-  const Case cases[] = {
-      {"ReadOnlyFile",
-       [](const TempDir& dir) {
-         dir.write("A.BBS", "old");
-         dir.set_mode("A.BBS", perms::owner_read | perms::group_read | perms::others_read);
-         dir.set_mode(".", perms::all);  // only the file's own bits may refuse
-       },
-       "A.BBS", std::strerror(EACCES), true, std::nullopt},
-      {"FileSizeLimit", [](const TempDir& dir) { dir.write("A.BBS", "old"); }, "A.BBS",
-       std::strerror(EFBIG), false, 1000},
-      {"MissingDirectory", [](const TempDir&) {}, "gone/A.BBS", std::strerror(ENOENT), false,
-       std::nullopt},
-      {"Directory", [](const TempDir& dir) { fs::create_directory(dir.file("A.BBS")); }, "A.BBS",
-       "Not a regular file", false, std::nullopt},
-      {"Fifo", [](const TempDir& dir) { ASSERT_EQ(::mkfifo(dir.file("A.BBS").c_str(), 0666), 0); },
-       "A.BBS", "Not a regular file", false, std::nullopt},
-      {"LinkToADevice",
-       [](const TempDir& dir) { fs::create_symlink("/dev/null", dir.file("A.BBS")); }, "A.BBS",
-       "Not a regular file", false, std::nullopt},
-  };
-  for (const Case& c : cases) {
+  for (const FailureCase& c : cases) {
     TempDir dir;
     c.set_up(dir);
     const std::string path = dir.file(c.path);
     const std::vector<std::string> names_before = names_in(dir);
     const fs::file_status status_before = fs::symlink_status(dir.file("A.BBS"));
 
-    const std::string report = failure_in_child([&] { return replace_file(path, big); },
-                                                c.unprivileged, c.file_size_limit);
+    const std::string report = replace(c, path, big);
 
     EXPECT_EQ(report, path + ": " + c.reason) << c.name;
     EXPECT_EQ(names_in(dir), names_before) << c.name;
@@ -195,6 +169,56 @@ TEST(FileReplacement, AFailureLeavesTheOldFileAndNoTemporaryFile) {
       EXPECT_EQ(dir.read("A.BBS"), "old") << c.name;
     }
   }
+}
+
+TEST(FileReplacement, AFailureLeavesTheOldFileAndNoTemporaryFile) {
+  expect_failures(
+      {
+          {"MissingDirectory", [](const TempDir&) {}, "gone/A.BBS",
+           testing::missing_directory_reason(), false, std::nullopt},
+          {"Directory", [](const TempDir& dir) { fs::create_directory(dir.file("A.BBS")); },
+           "A.BBS", "Not a regular file", false, std::nullopt},
+      },
+      [](const FailureCase&, const std::string& path, const std::string& bytes) {
+        return report_of(replace_file(path, bytes));
+      });
+}
+
+// Permission bits, a file-size limit and files that are not regular ones, each
+// met in a child process of its own.
+TEST(FileReplacement, AFailureOfPermissionsLimitsOrSpecialFilesLeavesTheOldFile) {
+  std::string unavailable;
+  for (const auto& why :
+       {testing::permission_bits_unavailable(), testing::file_size_limits_unavailable(),
+        testing::special_files_unavailable()}) {
+    if (why) {
+      unavailable += (unavailable.empty() ? "" : "; ") + *why;
+    }
+  }
+  if (!unavailable.empty()) {
+    GTEST_SKIP() << unavailable;
+  }
+  expect_failures(
+      {
+          {"ReadOnlyFile",
+           [](const TempDir& dir) {
+             dir.write("A.BBS", "old");
+             dir.set_mode("A.BBS", perms::owner_read | perms::group_read | perms::others_read);
+             dir.set_mode(".", perms::all);  // only the file's own bits may refuse
+           },
+           "A.BBS", std::strerror(EACCES), true, std::nullopt},
+          {"FileSizeLimit", [](const TempDir& dir) { dir.write("A.BBS", "old"); }, "A.BBS",
+           std::strerror(EFBIG), false, 1000},
+          {"Fifo", [](const TempDir& dir) { ASSERT_TRUE(testing::make_fifo(dir.file("A.BBS"))); },
+           "A.BBS", "Not a regular file", false, std::nullopt},
+          {"LinkToADevice",
+           [](const TempDir& dir) { fs::create_symlink("/dev/null", dir.file("A.BBS")); }, "A.BBS",
+           "Not a regular file", false, std::nullopt},
+      },
+      [](const FailureCase& c, const std::string& path, const std::string& bytes) {
+        return failure_in_child([&] { return replace_file(path, bytes); }, c.unprivileged,
+                                c.file_size_limit);
+      });
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 

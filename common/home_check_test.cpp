@@ -1,8 +1,5 @@
 #include "home_check.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +10,8 @@
 #include "child_process.h"
 #include "leaderboard_file.h"
 #include "lock.h"
+#include "special_files.h"
+#include "start_gate.h"
 #include "temp_dir.h"
 #include "text_ops.h"
 
@@ -86,11 +85,24 @@ struct HomeCase {
   std::optional<std::size_t> problems;
 };
 
+void expect_findings(const std::vector<HomeCase>& cases) {
+  for (const HomeCase& c : cases) {
+    Home home;
+    c.break_it(home);
+    const CheckReport report = check_home(home.environment);
+    EXPECT_TRUE(has_finding(report, c.finding(home))) << c.what << "\n" << all_findings(report);
+    EXPECT_EQ(report.exit_status(), c.problems == 0U ? 0 : 1) << c.what;
+    if (c.problems) {
+      EXPECT_EQ(report.problem_count(), *c.problems) << c.what << "\n" << all_findings(report);
+    }
+  }
+}
+
 TEST(HomeCheck, NamesWhatIsWrongWithAHomeDirectory) {
   const std::string kShowTop =
       "\"SHOWTOP = 5\" sets SHOWTOP to 0; the value starts after one separator character; write "
       "SHOWTOP=5";
-  const HomeCase cases[] = {
+  const std::vector<HomeCase> cases = {
       {"the example, healthy", [](Home&) {},
        [](const Home&) {
          return Finding{"FASTMOVE.CFG", "in force: MNPEXTRA 30", false};
@@ -245,23 +257,6 @@ TEST(HomeCheck, NamesWhatIsWrongWithAHomeDirectory) {
          return Finding{"FASTMOVE.CFG", "is empty: the programs delete an empty file", true};
        },
        1},
-      {"the configuration in another case",
-       [](Home& h) { h.rename("FASTMOVE.CFG", "fastmove.cfg"); },
-       [](const Home& h) {
-         return Finding{"FASTMOVE.CFG", h.home() + "fastmove.cfg (another case of FASTMOVE.CFG)",
-                        false};
-       },
-       0},
-      {"the configuration in two other cases",
-       [](Home& h) {
-         h.rename("FASTMOVE.CFG", "fastmove.cfg");
-         h.write("Fastmove.Cfg", "SHOWTOP=3\r\n");
-       },
-       [](const Home&) {
-         return Finding{"FASTMOVE.CFG", "Fastmove.Cfg and fastmove.cfg both match FASTMOVE.CFG",
-                        true};
-       },
-       1},
       {"an empty leaderboard", [](Home& h) { h.write("FASTMOVE.DAT", ""); },
        [](const Home&) {
          return Finding{"FASTMOVE.DAT", "is empty", true};
@@ -271,12 +266,6 @@ TEST(HomeCheck, NamesWhatIsWrongWithAHomeDirectory) {
        [](Home& h) { std::filesystem::create_directory(h.dir().file("FASTMOVE.DAT")); },
        [](const Home&) {
          return Finding{"FASTMOVE.DAT", "is a directory, not a regular file", true};
-       },
-       1},
-      {"a FIFO at the lock file's name, which must not hold the look up",
-       [](Home& h) { ASSERT_EQ(::mkfifo(h.dir().file("FASTMOVE.LCK").c_str(), 0600), 0); },
-       [](const Home&) {
-         return Finding{"FASTMOVE.LCK", "is a FIFO, not a regular file", true};
        },
        1},
       {"a leaderboard entry above today's cap",
@@ -296,43 +285,71 @@ TEST(HomeCheck, NamesWhatIsWrongWithAHomeDirectory) {
        },
        0},
   };
-  for (const HomeCase& c : cases) {
-    Home home;
-    c.break_it(home);
-    const CheckReport report = check_home(home.environment);
-    EXPECT_TRUE(has_finding(report, c.finding(home))) << c.what << "\n" << all_findings(report);
-    EXPECT_EQ(report.exit_status(), c.problems == 0U ? 0 : 1) << c.what;
-    if (c.problems) {
-      EXPECT_EQ(report.problem_count(), *c.problems) << c.what << "\n" << all_findings(report);
-    }
+  expect_findings(cases);
+}
+
+// Names that match in another case are other files only where the file system
+// keeps them apart.
+TEST(HomeCheck, NamesAConfigurationInAnotherCase) {
+  if (Home().dir().ignores_case()) {
+    GTEST_SKIP() << "the file system takes a name in another case for the same file";
   }
+  expect_findings({
+      {"the configuration in another case",
+       [](Home& h) { h.rename("FASTMOVE.CFG", "fastmove.cfg"); },
+       [](const Home& h) {
+         return Finding{"FASTMOVE.CFG", h.home() + "fastmove.cfg (another case of FASTMOVE.CFG)",
+                        false};
+       },
+       0},
+      {"the configuration in two other cases",
+       [](Home& h) {
+         h.rename("FASTMOVE.CFG", "fastmove.cfg");
+         h.write("Fastmove.Cfg", "SHOWTOP=3\r\n");
+       },
+       [](const Home&) {
+         return Finding{"FASTMOVE.CFG", "Fastmove.Cfg and fastmove.cfg both match FASTMOVE.CFG",
+                        true};
+       },
+       1},
+  });
+}
+
+TEST(HomeCheck, NamesAFifoAtASystemFilesName) {
+  if (const std::optional<std::string> why = testing::special_files_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
+  expect_findings({
+      {"a FIFO at the lock file's name, which must not hold the look up",
+       [](Home& h) { ASSERT_TRUE(testing::make_fifo(h.dir().file("FASTMOVE.LCK"))); },
+       [](const Home&) {
+         return Finding{"FASTMOVE.LCK", "is a FIFO, not a regular file", true};
+       },
+       1},
+  });
 }
 
 TEST(HomeCheck, TellsWhetherTheLockIsHeldAndLeavesItFree) {
+  if (const std::optional<std::string> why = testing::forked_children_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   Home home;
   home.write("FASTMOVE.LCK", "");
-  int ready[2];
-  int release[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(release), 0);
+  testing::StartGate locked;    // opened by the holder once it holds the lock
+  testing::StartGate released;  // opened by the test once it has looked
   testing::ChildProcess holder([&] {
     Result<LockFile> lock = LockFile::open(home.home());
     if (!lock || !lock->lock_exclusive()) {
       return 1;
     }
-    char byte = 'x';
-    static_cast<void>(::write(ready[1], &byte, 1));
-    static_cast<void>(::read(release[0], &byte, 1));
+    locked.open();
+    released.pass();
     return 0;
   });
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  locked.pass();
   const CheckReport held = check_home(home.environment);
-  ASSERT_EQ(::write(release[1], &byte, 1), 1);
+  released.open();
   EXPECT_EQ(holder.wait(), 0);
-  for (const int end : {ready[0], ready[1], release[0], release[1]}) {
-    ::close(end);
-  }
   EXPECT_TRUE(has_finding(held, {"FASTMOVE.LCK", "locked right now by another program", false}))
       << all_findings(held);
   EXPECT_EQ(held.exit_status(), 0);
@@ -346,6 +363,9 @@ TEST(HomeCheck, TellsWhetherTheLockIsHeldAndLeavesItFree) {
 }
 
 TEST(HomeCheck, FilesTheRecorderMayNotWriteAreProblems) {
+  if (const std::optional<std::string> why = testing::permission_bits_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   Home home;
   home.write("FASTMOVE.DAT", blank_leaderboard());
   // Not writable by its owner either, who may be the one running the test.

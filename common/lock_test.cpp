@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "child_process.h"
 #include "file.h"
 #include "temp_dir.h"
@@ -46,6 +49,9 @@ TEST(LockFile, LivesInTheHomeDirectoryAndIsKept) {
 }
 
 TEST(LockFile, HeldLocksDecideWhatAnotherProcessGets) {
+  if (const std::optional<std::string> why = testing::forked_children_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   struct Case {
     bool hold_exclusive;
     bool other_exclusive;
@@ -70,6 +76,9 @@ TEST(LockFile, HeldLocksDecideWhatAnotherProcessGets) {
 }
 
 TEST(LockFile, ReleasingLetsAWaitingProcessInAfterTheWork) {
+  if (const std::optional<std::string> why = testing::forked_children_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   TempDir dir;
   Result<LockFile> lock = LockFile::open(dir.home());
   ASSERT_TRUE(lock.ok());
@@ -87,6 +96,9 @@ TEST(LockFile, ReleasingLetsAWaitingProcessInAfterTheWork) {
 }
 
 TEST(LockFile, ClosingAnotherDescriptorOfTheFileKeepsTheLock) {
+  if (const std::optional<std::string> why = testing::forked_children_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
 #ifndef F_OFD_SETLKW
   GTEST_SKIP() << "process-wide record locks are dropped by any close";
 #else
@@ -104,6 +116,9 @@ TEST(LockFile, ClosingAnotherDescriptorOfTheFileKeepsTheLock) {
 }
 
 TEST(LockFile, ReadOnlyHomeAllowsSharedLockingOnly) {
+  if (const std::optional<std::string> why = testing::permission_bits_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   TempDir dir;
   TempDir with_file;
   ASSERT_TRUE(LockFile::open(with_file.home()).ok());

@@ -1,10 +1,5 @@
 #include "run_context.h"
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +11,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "environment.h"
+#include "special_files.h"
 #include "temp_dir.h"
 
 namespace fm {
@@ -108,15 +105,13 @@ TEST(BulletinContext, TakesTheNodeFromTheEnvironmentAlone) {
 }
 
 TEST(EnvironmentValue, IsTheValueAsItStandsOrEmpty) {
-  // Set in a child so that the test's own environment stays as it was.
-  const int status = testing::run_in_child([] {
-    ::setenv("FASTMOVE_TEST_VALUE", " 3 ", 1);
-    ::unsetenv("FASTMOVE_TEST_UNSET");
-    const bool set_ok = environment_value("FASTMOVE_TEST_VALUE") == " 3 ";
-    const bool unset_ok = environment_value("FASTMOVE_TEST_UNSET").empty();
-    return set_ok && unset_ok ? 0 : 1;
-  });
-  EXPECT_EQ(status, 0);
+  // Put back afterwards, so that the test's own environment stays as it was.
+  const testing::EnvironmentVariable value("FASTMOVE_TEST_VALUE");
+  const testing::EnvironmentVariable unset("FASTMOVE_TEST_UNSET");
+  value.set(" 3 ");
+  unset.unset();
+  EXPECT_EQ(environment_value("FASTMOVE_TEST_VALUE"), " 3 ");
+  EXPECT_TRUE(environment_value("FASTMOVE_TEST_UNSET").empty());
 }
 
 TEST(Probe, TellsWhetherAFileHasContentAndRemovesEmptyOnes) {
@@ -153,42 +148,17 @@ TEST(Probe, AMissingHomeDirectoryIsAPlatformFailure) {
   EXPECT_EQ(found.error().file, path);
 }
 
-// Only an empty regular file is missing and deleted. A FIFO, a device or a
-// directory reads as empty too, and deleting it would destroy the sysop's setup.
-TEST(Probe, OnlyAnEmptyRegularFileCountsAsMissing) {
-  struct Case {
-    const char* name;
-    std::function<void(const std::string& path)> make;
-    std::optional<bool> found;  // none: the failure "Not a regular file"
-    bool kept;
-  };
-  TempDir dir;
-  dir.write("TEXT", "x");
-  const std::string text = dir.file("TEXT");
-  const Case cases[] = {
-      {"Fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); },
-       std::nullopt, true},
-      {"Directory", [](const std::string& path) { std::filesystem::create_directory(path); },
-       std::nullopt, true},
-      {"LinkToADevice",
-       [](const std::string& path) { std::filesystem::create_symlink("/dev/urandom", path); },
-       std::nullopt, true},
-      {"Socket",
-       [](const std::string& path) {
-         const int handle = ::socket(AF_UNIX, SOCK_STREAM, 0);
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         ASSERT_LT(path.size(), sizeof address.sun_path);
-         std::copy(path.begin(), path.end(), address.sun_path);
-         ASSERT_EQ(::bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-         ::close(handle);
-       },
-       std::nullopt, true},
-      {"LinkToAFile", [&](const std::string& path) { std::filesystem::create_symlink(text, path); },
-       true, true},
-      {"EmptyFile", [&](const std::string& path) { std::ofstream{path}; }, false, false},
-  };
-  for (const Case& c : cases) {
+struct ProbeKind {
+  const char* name;
+  std::function<void(const std::string& path)> make;
+  std::optional<bool> found;  // none: the failure "Not a regular file"
+  bool kept;
+};
+
+// Probes what each kind of entry stands at its own name in the directory; the
+// directory's regular file TEXT must be left as it was.
+void expect_probes(const TempDir& dir, const std::vector<ProbeKind>& kinds) {
+  for (const ProbeKind& c : kinds) {
     const std::string path = dir.file(c.name);
     c.make(path);
     const Result<bool> found = probe(path);
@@ -207,8 +177,51 @@ TEST(Probe, OnlyAnEmptyRegularFileCountsAsMissing) {
   EXPECT_EQ(dir.read("TEXT"), "x");
 }
 
+// Only an empty regular file is missing and deleted. A FIFO, a device or a
+// directory reads as empty too, and deleting it would destroy the sysop's setup.
+TEST(Probe, OnlyAnEmptyRegularFileCountsAsMissing) {
+  TempDir dir;
+  dir.write("TEXT", "x");
+  expect_probes(
+      dir,
+      {
+          {"Directory", [](const std::string& path) { std::filesystem::create_directory(path); },
+           std::nullopt, true},
+          {"EmptyFile", [](const std::string& path) { std::ofstream{path}; }, false, false},
+      });
+}
+
+TEST(Probe, SpecialFilesAndLinksAreNeverDeleted) {
+  for (const auto& unavailable :
+       {testing::special_files_unavailable(), testing::symbolic_links_unavailable()}) {
+    if (unavailable) {
+      GTEST_SKIP() << *unavailable;
+    }
+  }
+  TempDir dir;
+  dir.write("TEXT", "x");
+  const std::string text = dir.file("TEXT");
+  expect_probes(
+      dir,
+      {
+          {"Fifo", [](const std::string& path) { ASSERT_TRUE(testing::make_fifo(path)); },
+           std::nullopt, true},
+          {"LinkToADevice",
+           [](const std::string& path) { std::filesystem::create_symlink("/dev/urandom", path); },
+           std::nullopt, true},
+          {"Socket", [](const std::string& path) { ASSERT_TRUE(testing::make_socket(path)); },
+           std::nullopt, true},
+          {"LinkToAFile",
+           [&](const std::string& path) { std::filesystem::create_symlink(text, path); }, true,
+           true},
+      });
+}
+
 // A home directory the programs may read but not write, as a sysop may set it up.
 TEST(Probe, WorksInAReadOnlyHomeDirectory) {
+  if (const std::optional<std::string> why = testing::permission_bits_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
   TempDir dir;
   dir.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n");
   dir.set_mode("FASTMOVE.CFG", std::filesystem::perms::none);

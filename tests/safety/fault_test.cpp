@@ -6,10 +6,6 @@
 // was: the old leaderboard and bulletin whole, a FIFO or link in its place, no
 // short new file and no temporary file.
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -22,6 +18,8 @@
 #include "bbs_files.h"
 #include "built_programs.h"
 #include "child_process.h"
+#include "special_files.h"
+#include "system_reasons.h"
 #include "temp_dir.h"
 
 namespace fm::testing {
@@ -48,6 +46,8 @@ struct FaultCase {
   std::string reason;
   bool needs_permission_bits = false;  // root must run the program as an ordinary user
   bool shows_listing = false;          // the bulletin failed after the listing was made
+  // Why the fault cannot be made here, or nothing where it can.
+  std::optional<std::string> (*unavailable)() = nullptr;
   friend void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
 };
 
@@ -57,13 +57,13 @@ const FaultCase kCases[] = {
        launch = recorder_launch(home.home() + "gone/", 1);
        return home.home() + "gone/FASTMOVE.CFG";
      },
-     std::strerror(ENOENT)},
+     missing_directory_reason()},
     {"BulletinMakerWithoutHomeDirectory", Program::kBulletinMaker,
      [](const TempDir& home, const TempDir& elsewhere, ProgramLaunch& launch) {
        launch = bulletin_launch(home.home() + "gone/", elsewhere.home());
        return home.home() + "gone/FASTMOVE.CFG";
      },
-     std::strerror(ENOENT)},
+     missing_directory_reason()},
     {"ReadOnlyLeaderboard", Program::kRecorder,
      [](const TempDir& home, const TempDir&, ProgramLaunch& launch) {
        write_home(home);
@@ -100,19 +100,19 @@ const FaultCase kCases[] = {
        home.write("FASTMOVE.DAT", blank_leaderboard().substr(0, 55 * kRecordBytes));
        launch = recorder_launch(home.home(), 1);
        launch.file_size_limit = class_begin(6) + 150;
-       launch.ignored_signals = {SIGXFSZ};  // so that the write fails with EFBIG
+       launch.ignored_signals = {file_size_signal()};  // so that the write fails with EFBIG
        return home.file("FASTMOVE.DAT");
      },
-     std::strerror(EFBIG)},
+     std::strerror(EFBIG), false, false, file_size_limits_unavailable},
     {"NewLeaderboardThatDoesNotFit", Program::kRecorder,
      [](const TempDir& home, const TempDir&, ProgramLaunch& launch) {
        write_home(home);
        launch = recorder_launch(home.home(), 1);
        launch.file_size_limit = 1000;
-       launch.ignored_signals = {SIGXFSZ};
+       launch.ignored_signals = {file_size_signal()};
        return home.file("FASTMOVE.DAT");
      },
-     std::strerror(EFBIG)},
+     std::strerror(EFBIG), false, false, file_size_limits_unavailable},
     // As under "ulimit -f 1": the old leaderboard itself is above the limit.
     // The call enters the blank class, so the leaderboard must be written anew.
     {"FileSizeLimitBelowTheLeaderboard", Program::kRecorder,
@@ -123,7 +123,7 @@ const FaultCase kCases[] = {
        launch.file_size_limit = 1024;
        return home.file("FASTMOVE.DAT");
      },
-     std::strerror(EFBIG)},
+     std::strerror(EFBIG), false, false, file_size_limits_unavailable},
     {"FileSizeLimitBelowTheBulletin", Program::kBulletinMaker,
      [](const TempDir& home, const TempDir& elsewhere, ProgramLaunch& launch) {
        write_home(home);
@@ -133,7 +133,7 @@ const FaultCase kCases[] = {
        launch.file_size_limit = 1024;
        return std::string("FASTMOVE.BBS");
      },
-     std::strerror(EFBIG), false, true},
+     std::strerror(EFBIG), false, true, file_size_limits_unavailable},
     // A lock file of another user, mode 0600; one of mode 0000 stops its owner too.
     {"LockFileThatMayNotBeOpened", Program::kBulletinMaker,
      [](const TempDir& home, const TempDir& elsewhere, ProgramLaunch& launch) {
@@ -151,13 +151,13 @@ const FaultCase kCases[] = {
      [](const TempDir& home, const TempDir&, ProgramLaunch& launch) {
        write_home(home);
        std::filesystem::remove(home.file("Activity.001"));
-       if (::mkfifo(home.file("Activity.001").c_str(), 0666) != 0) {
+       if (!make_fifo(home.file("Activity.001"))) {
          ADD_FAILURE() << "mkfifo failed";
        }
        launch = recorder_launch(home.home(), 1);
        return home.file("Activity.001");
      },
-     "Not a regular file"},
+     "Not a regular file", false, false, special_files_unavailable},
     {"ActivityLogLinkedToADevice", Program::kRecorder,
      [](const TempDir& home, const TempDir&, ProgramLaunch& launch) {
        write_home(home);
@@ -166,7 +166,7 @@ const FaultCase kCases[] = {
        launch = recorder_launch(home.home(), 1);
        return home.file("Activity.001");
      },
-     "Not a regular file"},
+     "Not a regular file", false, false, special_files_unavailable},
     {"LeaderboardLinkedToADevice", Program::kRecorder,
      [](const TempDir& home, const TempDir&, ProgramLaunch& launch) {
        write_home(home);
@@ -174,16 +174,16 @@ const FaultCase kCases[] = {
        launch = recorder_launch(home.home(), 1);
        return home.file("FASTMOVE.DAT");
      },
-     "Not a regular file"},
+     "Not a regular file", false, false, special_files_unavailable},
     {"DisplayFileInAMissingDirectory", Program::kBulletinMaker,
      [](const TempDir& home, const TempDir& elsewhere, ProgramLaunch& launch) {
-       const std::string display = elsewhere.home() + "gone/Top.bbs";
+       std::string display = elsewhere.home() + "gone/Top.bbs";
        write_home(home, "OUTPUT=" + display + "\r\n");
        home.write("FASTMOVE.DAT", filled_leaderboard());
        launch = bulletin_launch(home.home(), elsewhere.home());
        return display;
      },
-     std::strerror(ENOENT)},
+     missing_directory_reason()},
 };
 
 std::string program_name(Program program) {
@@ -194,6 +194,11 @@ class PlatformFailure : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(PlatformFailure, EndsWithOneErrorLineAndStatusOneAndKeepsTheFiles) {
   const FaultCase& fault = GetParam();
+  if (fault.unavailable != nullptr) {
+    if (const std::optional<std::string> why = fault.unavailable()) {
+      GTEST_SKIP() << *why;
+    }
+  }
   if (fault.needs_permission_bits) {
     if (const std::optional<std::string> why = permission_bits_unavailable()) {
       GTEST_SKIP() << *why;

@@ -3,16 +3,11 @@
 // leaderboard) finds the old file or the new one, complete; and a program killed
 // at any moment of its run leaves the old file or the new one, never a part.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <set>
@@ -21,19 +16,32 @@
 
 #include "bbs_files.h"
 #include "built_programs.h"
-#include "child_process.h"
+#include "file.h"
 #include "temp_dir.h"
 
 namespace fm::testing {
 namespace {
 
-// The file's bytes as one open and read finds them; none when it is missing.
+// The file's bytes as one open and read finds them; none when it is missing or
+// cannot be read. Opened as the programs open their files, which on Windows lets
+// another program replace a file while it is open.
 std::optional<std::string> read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) {
+  Result<File> file = File::open_read(path);
+  if (!file) {
     return std::nullopt;
   }
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    const Result<std::size_t> count = file->read_at(bytes.size(), buffer);
+    if (!count) {
+      return std::nullopt;
+    }
+    if (count.value() == 0) {
+      return bytes;
+    }
+    bytes.append(buffer, count.value());
+  }
 }
 
 // The log as it stands after round r: one call at 16800, faster than the last.
@@ -60,14 +68,14 @@ void play_round(const TempDir& home, int round) {
   }
 }
 
-// In a child process: reads both files over and over until the test closes its
-// end of the pipe; the exit status counts the reads that found neither a version
+// In a thread of its own, beside the programs' processes: reads both files over
+// and over until the test says stop; counts the reads that found neither a version
 // the rounds produce nor a missing file where none was made yet.
-int read_until_closed(int stop, const TempDir& home, const std::set<std::string>& leaderboards,
-                      const std::set<std::string>& bulletins) {
+int read_until_stopped(const std::atomic<bool>& stop, const TempDir& home,
+                       const std::set<std::string>& leaderboards,
+                       const std::set<std::string>& bulletins) {
   int wrong = 0;
-  char byte = 0;
-  while (::read(stop, &byte, 1) < 0 && wrong < 100) {
+  while (!stop.load() && wrong < 100) {
     const std::optional<std::string> leaderboard = read_whole(home.file("FASTMOVE.DAT"));
     const std::optional<std::string> bulletin = read_whole(home.file("FASTMOVE.BBS"));
     wrong += !leaderboard || leaderboards.count(*leaderboard) == 0;
@@ -93,18 +101,15 @@ TEST(WholeFiles, ReadersFindTheOldFileOrTheNewOneNeverAPart) {
   TempDir home;
   write_home(home);
   play_round(home, 0);
-  int ends[2];
-  ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
-  ChildProcess reader([&] {
-    ::close(ends[1]);
-    return read_until_closed(ends[0], home, leaderboards, bulletins);
-  });
-  ::close(ends[0]);
+  std::atomic<bool> stop = false;
+  int wrong = 0;
+  std::thread reader([&] { wrong = read_until_stopped(stop, home, leaderboards, bulletins); });
   for (int round = 1; round <= kRounds; ++round) {
     play_round(home, round);
   }
-  ::close(ends[1]);
-  EXPECT_EQ(reader.wait(), 0) << "reads that found an empty, partial or mixed file";
+  stop = true;
+  reader.join();
+  EXPECT_EQ(wrong, 0) << "reads that found an empty, partial or mixed file";
   EXPECT_EQ(home.read("FASTMOVE.DAT"), quiet.read("FASTMOVE.DAT"));
 }
 
@@ -164,7 +169,7 @@ TEST_P(KilledRun, LeavesTheOldFileOrTheNewOne) {
     const std::optional<std::string> old_file = read_whole(home.file(kill.file));
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     program.kill();
-    killed += program.wait().signal == SIGKILL;
+    killed += program.wait().signal == kKillSignal;
 
     const std::optional<std::string> left = read_whole(home.file(kill.file));
     // An empty leaderboard counts as none, as both programs read it.

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -53,6 +54,12 @@ std::optional<std::string> forked_children_unavailable();
 
 // Runs body in a child process and returns its exit status.
 int run_in_child(const std::function<int()>& body);
+
+// Runs body in a child process under the file-size limit given (none: unlimited)
+// and an alarm against a hang, and gives back the text that body returns; with
+// what went wrong in front when the child did not end by itself.
+std::string text_from_child(const std::function<std::string()>& body,
+                            std::optional<std::uint64_t> file_size_limit = std::nullopt);
 
 // In a child process: gives up root's privileges, so that file permissions apply.
 // Does nothing for an ordinary user. False when they could not be given up.

@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +15,8 @@ namespace fm::testing {
 namespace {
 
 constexpr uid_t kNobody = 65534;
+// How long a child that gives back a text may run before its alarm ends it.
+constexpr unsigned kChildSeconds = 10;
 
 }  // namespace
 
@@ -33,7 +36,7 @@ ChildProcess::ChildProcess(const std::function<int()>& body) {
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), end_(std::move(other.end_)) {}
+    : pid_(std::exchange(other.pid_, -1)), end_(other.end_) {}
 
 ChildProcess::~ChildProcess() {
   if (pid_ > 0) {
@@ -83,6 +86,33 @@ void ChildProcess::kill(int signal) {
 
 int run_in_child(const std::function<int()>& body) {
   return ChildProcess(body).wait();
+}
+
+std::string text_from_child(const std::function<std::string()>& body,
+                            std::optional<std::uint64_t> file_size_limit) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    return "no pipe";
+  }
+  const int status = run_in_child([&] {
+    ::close(ends[0]);
+    ::alarm(kChildSeconds);
+    const rlim_t size = file_size_limit ? static_cast<rlim_t>(*file_size_limit) : RLIM_INFINITY;
+    const rlimit limit{size, size};
+    const std::string text = ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? body() : "no file-size limit";
+    const bool sent =
+        ::write(ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return sent ? 0 : 1;
+  });
+  ::close(ends[1]);
+  std::string text;
+  char buffer[512];
+  ssize_t count = 0;
+  while ((count = ::read(ends[0], buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(ends[0]);
+  return status == 0 ? text : "child ended abnormally: " + text;
 }
 
 bool drop_root_privileges() {

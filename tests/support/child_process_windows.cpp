@@ -11,7 +11,28 @@ std::optional<std::string> forked_children_unavailable() {
   return "a child that runs part of the test needs fork, which Windows has not";
 }
 
-int run_in_child(const std::function<int()>&) {
+ChildProcess::ChildProcess(const std::function<int()>&) {
+  throw std::logic_error(*forked_children_unavailable());
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept = default;
+ChildProcess::~ChildProcess() = default;
+
+ChildEnd ChildProcess::wait_for_end() {
+  return end_.value_or(ChildEnd{});
+}
+
+bool ChildProcess::finished() {
+  return true;
+}
+
+void ChildProcess::kill(int) {}
+
+int run_in_child(const std::function<int()>& body) {
+  return ChildProcess(body).wait();
+}
+
+std::string text_from_child(const std::function<std::string()>&, std::optional<std::uint64_t>) {
   throw std::logic_error(*forked_children_unavailable());
 }
 

@@ -15,7 +15,8 @@ class StartGate {
   ~StartGate();
 
   void open();
-  // In a child: blocks until the gate is opened.
+  // Blocks until the gate is opened, in a child or, for a gate that a child opens,
+  // in the test itself: it gives up its own copy of the way to open it first.
   void pass() const;
   // On Windows, the event that open sets: a program held back waits on its own
   // duplicate, which outlives the gate.
@@ -24,7 +25,7 @@ class StartGate {
  private:
   // A pipe's ends on POSIX systems; the event on Windows.
   int read_end_ = -1;
-  int write_end_ = -1;
+  mutable int write_end_ = -1;  // closed by pass, in whichever process passes
   std::intptr_t event_ = 0;
 };
 

@@ -30,9 +30,11 @@ void StartGate::open() {
 }
 
 void StartGate::pass() const {
-  // Every child holds a copy of the write end; only the parent's may keep the gate shut.
+  // Every process holds a copy of the write end; only the opener's may keep the
+  // gate shut.
   if (write_end_ >= 0) {
     ::close(write_end_);
+    write_end_ = -1;
   }
   char byte = 0;
   while (::read(read_end_, &byte, 1) < 0 && errno == EINTR) {

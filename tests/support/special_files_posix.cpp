@@ -1,0 +1,41 @@
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "special_files.h"
+
+namespace fm::testing {
+
+std::optional<std::string> special_files_unavailable() {
+  return std::nullopt;
+}
+
+std::optional<std::string> symbolic_links_unavailable() {
+  return std::nullopt;
+}
+
+bool make_fifo(const std::string& path) {
+  return ::mkfifo(path.c_str(), 0666) == 0;
+}
+
+bool make_socket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    return false;
+  }
+  std::copy(path.begin(), path.end(), address.sun_path);
+  const int handle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (handle < 0) {
+    return false;
+  }
+  const bool bound =
+      ::bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(handle);
+  return bound;
+}
+
+}  // namespace fm::testing
