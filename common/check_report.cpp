@@ -18,8 +18,6 @@ void append_escaped(std::string& out, unsigned char byte) {
     out += "\\t";
   } else if (byte == '\n') {
     out += "\\n";
-  } else if (byte == '\\') {
-    out += "\\\\";
   } else if (byte == '"') {
     out += "\\\"";
   } else if (byte < 32 || byte > 126) {

@@ -37,4 +37,10 @@ std::size_t last_component_start(std::string_view path);
 // Whether a text holds a path separator, so that it cannot be one plain name.
 bool has_path_separator(std::string_view text);
 
+// The system's words for a name that cannot be opened because its directory is
+// missing, or because a file stands where its directory should be: what a
+// program's failure line would say, for the check to tell beforehand.
+std::string missing_directory_reason();
+std::string file_on_the_way_reason();
+
 }  // namespace fm

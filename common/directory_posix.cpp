@@ -70,4 +70,12 @@ bool has_path_separator(std::string_view text) {
   return text.find('/') != std::string_view::npos;
 }
 
+std::string missing_directory_reason() {
+  return std::strerror(ENOENT);
+}
+
+std::string file_on_the_way_reason() {
+  return std::strerror(ENOTDIR);
+}
+
 }  // namespace fm

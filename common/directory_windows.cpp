@@ -96,4 +96,14 @@ bool has_path_separator(std::string_view text) {
   return text.find_first_of("/\\") != std::string_view::npos || drive_end(text) != 0;
 }
 
+// Windows says "path not found" for a missing directory on the way and for a file
+// standing in its place alike.
+std::string missing_directory_reason() {
+  return windows::error_text(ERROR_PATH_NOT_FOUND);
+}
+
+std::string file_on_the_way_reason() {
+  return windows::error_text(ERROR_PATH_NOT_FOUND);
+}
+
 }  // namespace fm

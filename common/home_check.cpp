@@ -179,12 +179,13 @@ bool HomeCheck::home_directory() {
   }
   if (directory->type != EntryType::kDirectory) {
     const bool missing = directory->type == EntryType::kMissing;
-    report_.problem("HOMEPATH", "the home directory " + shown(directory_text) + " is " +
-                                    (missing ? "missing" : entry_type_name(directory->type)) +
-                                    ": both programs fail at once (FASTMOVE: " + home_shown() +
-                                    "FASTMOVE.CFG: " +
-                                    (missing ? "No such file or directory" : "Not a directory") +
-                                    "); set HOMEPATH to the BBS home directory");
+    report_.problem(
+        "HOMEPATH",
+        "the home directory " + shown(directory_text) + " is " +
+            (missing ? "missing" : entry_type_name(directory->type)) +
+            ": both programs fail at once (FASTMOVE: " + home_shown() +
+            "FASTMOVE.CFG: " + (missing ? missing_directory_reason() : file_on_the_way_reason()) +
+            "); set HOMEPATH to the BBS home directory");
     return false;
   }
   if (!directory->readable) {
@@ -446,7 +447,7 @@ bool HomeCheck::display_directory(const std::string& label, const std::string& d
                                (missing ? std::string("missing") : entry_type_name(status->type)) +
                                ": TopBoard fails on the display file (" +
                                shown(options_.display_file) + ": " +
-                               (missing ? "No such file or directory" : "Not a directory") +
+                               (missing ? missing_directory_reason() : file_on_the_way_reason()) +
                                "); create the directory, or set OUTPUT to a file in one that "
                                "exists");
     return false;
