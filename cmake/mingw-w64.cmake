@@ -17,10 +17,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 find_program(FASTMOVE_WINE NAMES wine wine64 PATHS /usr/lib/wine)
 if(FASTMOVE_WINE)
-  # One program, no arguments: the tests are listed through it as well. Set
-  # WINEDEBUG=-all in the environment to keep wine's own diagnostics out of the
-  # tests' output (tools/run-tests does).
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${FASTMOVE_WINE})
+  # The tests are listed through it as well. wine-test-run tries a run again that
+  # wine lost before it wrote anything. Set WINEDEBUG=-all in the environment to
+  # keep wine's own diagnostics out of the tests' output (tools/run-windows-tests
+  # does).
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-test-run ${FASTMOVE_WINE})
 endif()
 
 # The test programs are listed when the tests run, under the wine that the test
