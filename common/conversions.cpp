@@ -217,17 +217,11 @@ Scientific exact_scientific(double magnitude) {
   return s;
 }
 
-// The digits of a whole, non-negative double, all of them (the largest double has
-// 309). Most values the system writes are whole numbers that fit a 64-bit integer,
-// whose digits the library writes far more cheaply than a double's.
+// The digits of a whole, non-negative double, all of them (the largest double has 309).
 Scientific whole_scientific(double whole) {
   std::array<char, DBL_MAX_10_EXP + 8> buffer{};
-  constexpr double kBeyondIntegers = 18446744073709551616.0;  // 2^64
-  const std::to_chars_result written =
-      whole < kBeyondIntegers ? std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                              static_cast<std::uint64_t>(whole))
-                              : std::to_chars(buffer.data(), buffer.data() + buffer.size(), whole,
-                                              std::chars_format::fixed, 0);
+  const std::to_chars_result written = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                                     whole, std::chars_format::fixed, 0);
   Scientific s;
   s.digits.assign(buffer.data(), written.ptr);
   s.lead_power = static_cast<int>(s.digits.size()) - 1;
@@ -333,6 +327,8 @@ std::string number_text(float x) {
     x = std::copysign(FLT_MAX, x);
   }
   const char sign = x < 0 ? '-' : ' ';
+  // A whole value's digits are all before the point: the fixed form gives them
+  // without the 120 places of the exact expansion, which most values would not need.
   const double magnitude = std::fabs(static_cast<double>(x));
   const Scientific exact = std::trunc(magnitude) == magnitude ? whole_scientific(magnitude)
                                                               : exact_scientific(magnitude);
