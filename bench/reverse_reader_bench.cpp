@@ -24,7 +24,7 @@ void BM_ReverseReaderWholeLog(benchmark::State& state) {
       return;
     }
     while (reader->read_position() > 0) {
-      fm::Result<std::string> line = reader->read_previous_line();
+      fm::Result<std::string_view> line = reader->read_previous_line();
       benchmark::DoNotOptimize(line);
       ++lines;
     }

@@ -54,9 +54,9 @@ void check_reverse_reading(const std::string& path, std::string_view log) {
   require(reader.ok());
   std::vector<std::string> lines;
   while (reader->read_position() > 0) {
-    fm::Result<std::string> line = reader->read_previous_line();
+    fm::Result<std::string_view> line = reader->read_previous_line();
     require(line.ok());
-    lines.push_back(std::move(line).value());
+    lines.emplace_back(*line);
   }
   require(reader->close().ok());
   require(lines == lines_from_end(log));

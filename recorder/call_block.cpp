@@ -94,7 +94,7 @@ Status read_call_block(ReverseLineReader& log, CallBlockBuilder& builder) {
     std::optional<std::string_view> line = log.take_line_in_hand();
     if (!line) {
       builder.keep_lines_given();
-      Result<std::string_view> read = log.read_previous_line_view();
+      Result<std::string_view> read = log.read_previous_line();
       if (!read) {
         return read.error();
       }

@@ -19,11 +19,7 @@ Result<ReverseLineReader> ReverseLineReader::open(const std::string& path) {
   return ReverseLineReader(std::move(file), length);
 }
 
-Result<std::string> ReverseLineReader::read_previous_line() {
-  return std::string(TRY(read_previous_line_view()));
-}
-
-Result<std::string_view> ReverseLineReader::read_previous_line_view() {
+Result<std::string_view> ReverseLineReader::read_previous_line() {
   if (std::optional<std::string_view> line = take_line_in_hand()) {
     return *line;
   }

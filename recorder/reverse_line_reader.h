@@ -32,11 +32,10 @@ class ReverseLineReader {
   // The line in front of the read position; only while read_position() is above 0.
   // A CR ends a line and is part of none; the first byte after it (the LF of the
   // CR LF) is removed from the line returned. The first line of the log is returned
-  // whole. A line keeps at most its first kMaxTextLength characters.
-  Result<std::string> read_previous_line();
-  // The same line as a view that stays valid until the next read or close, so that a
-  // line looked at and passed over is never copied.
-  Result<std::string_view> read_previous_line_view();
+  // whole. A line keeps at most its first kMaxTextLength characters. The view stays
+  // valid until the next read or close, so that a line looked at and passed over is
+  // never copied.
+  Result<std::string_view> read_previous_line();
 
   // The same line when its CR is in the block in hand: taken with no fetch, so every
   // view handed out since the last fetch stays valid. nullopt, the read position

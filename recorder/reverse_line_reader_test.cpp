@@ -31,9 +31,9 @@ std::vector<LineRead> read_all_lines(const std::string& bytes) {
   EXPECT_TRUE(reader.ok());
   std::vector<LineRead> lines;
   while (reader.ok() && reader->read_position() > 0) {
-    Result<std::string> line = reader->read_previous_line();
+    Result<std::string_view> line = reader->read_previous_line();
     EXPECT_TRUE(line.ok());
-    lines.push_back({line.ok() ? *line : "<error>", reader->read_position()});
+    lines.push_back({line.ok() ? std::string(*line) : "<error>", reader->read_position()});
   }
   EXPECT_TRUE(reader.ok() && reader->close().ok());
   return lines;
@@ -163,7 +163,7 @@ TEST(ReverseLineReader, AWalkThroughALongLogTakesGrowingBlocks) {
   });
   std::size_t lines = 0;
   while (reader->read_position() > 0) {
-    ASSERT_TRUE(reader->read_previous_line_view().ok());
+    ASSERT_TRUE(reader->read_previous_line().ok());
     ++lines;
   }
   EXPECT_EQ(lines, static_cast<std::size_t>(std::count(log.begin(), log.end(), '\r')) + 1);
@@ -210,7 +210,7 @@ TEST(ReverseLineReader, LinesTakenInHandKeepEarlierViewsValid) {
       const std::uint64_t before = reader->read_position();
       ASSERT_TRUE(reader->take_line_in_hand() == std::nullopt);
       ASSERT_EQ(reader->read_position(), before);
-      Result<std::string_view> read = reader->read_previous_line_view();
+      Result<std::string_view> read = reader->read_previous_line();
       ASSERT_TRUE(read.ok());
       line = *read;
       ++fetched;
@@ -241,7 +241,7 @@ TEST(ReverseLineReader, HookRunsBeforeEachFetchAndItsFailureEndsTheRead) {
   });
   ASSERT_TRUE(reader->read_previous_line().ok());
   EXPECT_EQ(fetches, 1);
-  Result<std::string> long_line = reader->read_previous_line();
+  Result<std::string_view> long_line = reader->read_previous_line();
   ASSERT_FALSE(long_line.ok());
   EXPECT_EQ(long_line.error().reason, "stopped");
   EXPECT_EQ(fetches, 3);
