@@ -59,6 +59,12 @@ void run_by_hand(const Bbs& bbs, int node) {
             0);
 }
 
+// The watch ends with the leaderboard and the bulletin of running both programs by hand.
+void expect_files_as_by_hand(const Bbs& watched, const Bbs& by_hand) {
+  EXPECT_EQ(watched.home.read("FASTMOVE.DAT"), by_hand.home.read("FASTMOVE.DAT"));
+  EXPECT_EQ(watched.display.read("FASTMOVE.BBS"), by_hand.display.read("FASTMOVE.BBS"));
+}
+
 class Watch {
  public:
   Watch(const Watch&) = delete;
@@ -148,8 +154,7 @@ TEST(Watcher, ACallTakenGivesTheFilesOfRunningBothProgramsByHand) {
   EXPECT_EQ(told(watch.lines()[1]),
             "node 001: John Smith, 2 downloads merged, 2 entered the leaderboard; "
             "bulletin FASTMOVE.BBS made");
-  EXPECT_EQ(watched.home.read("FASTMOVE.DAT"), by_hand.home.read("FASTMOVE.DAT"));
-  EXPECT_EQ(watched.display.read("FASTMOVE.BBS"), by_hand.display.read("FASTMOVE.BBS"));
+  expect_files_as_by_hand(watched, by_hand);
 
   const ProgramOutcome ended = watch.stop();
   EXPECT_EQ(ended.exit_status, 0);
@@ -198,8 +203,7 @@ TEST(Watcher, TwoNodesAtOnceAndANewNodesLogInUpperCase) {
   const std::vector<std::string> lines = watch.lines();
   EXPECT_EQ(told(lines[1]).substr(0, 19), "node 001: Node One,");
   EXPECT_EQ(told(lines[2]).substr(0, 19), "node 002: Node Two,");
-  EXPECT_EQ(watched.home.read("FASTMOVE.DAT"), by_hand.home.read("FASTMOVE.DAT"));
-  EXPECT_EQ(watched.display.read("FASTMOVE.BBS"), by_hand.display.read("FASTMOVE.BBS"));
+  expect_files_as_by_hand(watched, by_hand);
 }
 
 // Stopped at moments spread over a stream of calls, the watch always leaves a
@@ -264,8 +268,7 @@ TEST(Watcher, AFailedStepIsOneErrorLineAndTheWatchGoesOn) {
   EXPECT_EQ(told(watch.lines()[1]),
             "node 001: Next Caller, 2 downloads merged, 2 entered the leaderboard; "
             "bulletin FASTMOVE.BBS made");
-  EXPECT_EQ(watched.home.read("FASTMOVE.DAT"), by_hand.home.read("FASTMOVE.DAT"));
-  EXPECT_EQ(watched.display.read("FASTMOVE.BBS"), by_hand.display.read("FASTMOVE.BBS"));
+  expect_files_as_by_hand(watched, by_hand);
   EXPECT_EQ(watch.error_lines().size(), 1U) << "the failure told more than once";
 
   const ProgramOutcome ended = watch.stop();
