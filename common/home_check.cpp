@@ -66,10 +66,23 @@ Result<std::string> read_head(const std::string& path, std::size_t length) {
 
 // Whether a name of the home's directory is an activity log that a recorder can
 // be run on. The home directory is a plain prefix, so its text after the last
-// "/" leads every log's name.
+// separator leads every log's name.
 bool is_log_name(std::string_view name, std::string_view lead) {
   return names_match(name.substr(0, lead.size()), lead) &&
          activity_log_node(name.substr(lead.size())).has_value();
+}
+
+// The separator a path is written with, so that a name put after it keeps one
+// kind: its own last separator, else the system's ("\\" on Windows, where "/"
+// separates too).
+char separator_of(std::string_view path) {
+  constexpr char kPreferred = static_cast<char>(std::filesystem::path::preferred_separator);
+  const std::size_t at = path.find_last_of(std::string{'/', kPreferred});
+  return at == std::string_view::npos ? kPreferred : path[at];
+}
+
+std::string quoted_separator(std::string_view path) {
+  return std::string("\"") + separator_of(path) + "\"";
 }
 
 std::string bytes_text(std::uint64_t size) {
@@ -114,7 +127,7 @@ class HomeCheck {
   std::optional<std::string> node_;
   bool node_names_log_ = false;
   std::string home_;
-  std::string directory_;  // where the files go: the home directory up to its last "/"
+  std::string directory_;  // where the files go: the home directory up to its last separator
   bool directory_writable_ = false;
   Options options_ = OptionsBuilder().options();
   float mnp_extra_ = 30;
@@ -134,8 +147,9 @@ void HomeCheck::node_number_from_environment() {
     note += ", its last three characters";
   }
   if (has_path_separator(*text)) {
-    report_.problem("WCNODEID", note +
-                                    ", which names no activity log for its \"/\": FASTMOVE "
+    report_.problem("WCNODEID", note + ", which names no activity log for its " +
+                                    quoted_separator(*text) +
+                                    ": FASTMOVE "
                                     "stops with \"*** Activity Log NOT found for Node " +
                                     shown(*node_) + "! ***\"; set it to the node number");
     return;
@@ -151,23 +165,24 @@ bool HomeCheck::home_directory() {
                                     ": the programs look for their files in the current "
                                     "directory, " +
                                     shown(current_directory()) +
-                                    "; the BBS sets it to its home directory, ending in \"/\"");
+                                    "; the BBS sets it to its home directory, ending in " +
+                                    quoted_separator(""));
   }
   home_ = text.value_or("");
   directory_ = home_.substr(0, last_component_start(home_));
   if (directory_.size() < home_.size()) {
     Result<EntryStatus> named = entry_status(home_);
     if (named && named->type == EntryType::kDirectory) {
-      report_.problem("HOMEPATH", in_quotes(home_) +
-                                      " names a directory, but does not end with \"/\": the "
-                                      "programs put the file names right after it and look for " +
-                                      home_shown() +
-                                      "FASTMOVE.CFG; write HOMEPATH=" + home_shown() + "/");
+      report_.problem("HOMEPATH", in_quotes(home_) + " names a directory, but does not end with " +
+                                      quoted_separator(home_) +
+                                      ": the programs put the file names right after it and "
+                                      "look for " +
+                                      home_shown() + "FASTMOVE.CFG; write HOMEPATH=" +
+                                      home_shown() + separator_of(home_));
     } else {
-      report_.note("HOMEPATH", in_quotes(home_) +
-                                   " does not end with \"/\", so the file names follow it "
-                                   "directly: " +
-                                   home_shown() + "FASTMOVE.CFG");
+      report_.note("HOMEPATH", in_quotes(home_) + " does not end with " + quoted_separator(home_) +
+                                   ", so the file names follow it directly: " + home_shown() +
+                                   "FASTMOVE.CFG");
     }
   }
   const std::string directory_text = directory_.empty() ? current_directory() : directory_;
@@ -413,7 +428,12 @@ void HomeCheck::display_file() {
   }
   std::string where = where_found(*file);
   if (directory.empty()) {
-    where = shown(current_directory()) + "/" + where + " (in the directory TopBoard runs in)";
+    // The current directory comes without its final separator, but for a root ("C:\\", "/").
+    std::string current = current_directory();
+    if (last_component_start(current) != current.size()) {
+      current += separator_of(current);
+    }
+    where = shown(current) + where + " (in the directory TopBoard runs in)";
   }
   const EntryStatus& status = file->status;
   if (status.type == EntryType::kMissing) {

@@ -20,6 +20,9 @@ namespace {
 
 using testing::TempDir;
 
+// The system's own path separator: "\\" on Windows.
+constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+
 // A copy of the example home directory, and the environment the BBS would give.
 class Home {
  public:
@@ -154,10 +157,25 @@ TEST(HomeCheck, NamesWhatIsWrongWithAHomeDirectory) {
          return Finding{"TOP.BBS", "its directory " + h.home() + "gone/ is missing", true};
        },
        1},
+      // The fix keeps the separator the home is written with: on Windows "\\" for
+      // the system's own form of a path, "/" for the generic one.
       {"HOMEPATH without its trailing separator",
        [](Home& h) { h.environment.homepath = h.dir().path().string(); },
        [](const Home& h) {
          const std::string home = h.dir().path().string();
+         return Finding{"HOMEPATH",
+                        "\"" + home + "\" names a directory, but does not end with \"" +
+                            kSeparator +
+                            "\": the programs put the file names right after it "
+                            "and look for " +
+                            home + "FASTMOVE.CFG; write HOMEPATH=" + home + kSeparator,
+                        true};
+       },
+       3},  // and the configuration and the log that are not found
+      {"HOMEPATH written with \"/\", without its trailing separator",
+       [](Home& h) { h.environment.homepath = h.dir().path().generic_string(); },
+       [](const Home& h) {
+         const std::string home = h.dir().path().generic_string();
          return Finding{"HOMEPATH",
                         "\"" + home +
                             "\" names a directory, but does not end with \"/\": the programs put "
@@ -165,7 +183,7 @@ TEST(HomeCheck, NamesWhatIsWrongWithAHomeDirectory) {
                             home + "FASTMOVE.CFG; write HOMEPATH=" + home + "/",
                         true};
        },
-       3},  // and the configuration and the log that are not found
+       3},
       {"a home directory that is missing",
        [](Home& h) { h.environment.homepath = h.home() + "gone/"; },
        [](const Home& h) {
@@ -286,6 +304,18 @@ TEST(HomeCheck, NamesWhatIsWrongWithAHomeDirectory) {
        0},
   };
   expect_findings(cases);
+}
+
+// A display file named without a directory is in the directory TopBoard runs in,
+// and its path is written with that directory's own separator.
+TEST(HomeCheck, NamesTheDisplayFileInTheCurrentDirectoryWithOneSeparator) {
+  const Home home;
+  const CheckReport report = check_home(home.environment);
+  const std::string current = std::filesystem::current_path().string();
+  EXPECT_TRUE(has_finding(
+      report, {"FASTMOVE.BBS",
+               current + kSeparator + "FASTMOVE.BBS (in the directory TopBoard runs in)", false}))
+      << all_findings(report);
 }
 
 // Names that match in another case are other files only where the file system
