@@ -32,7 +32,8 @@ thead th { color: #FFFFFF; border-bottom: 1px solid #AAAAAA; }
 tbody th { color: #AAAAAA; font-weight: normal; }
 .num { text-align: right; }
 td.bar { width: 35%; }
-.bar div { display: flex; height: 0.9em; margin-top: 0.25em; }
+.bar div { display: flex; height: 0.9em; margin-top: 0.25em; overflow: hidden; }
+.bar div span { display: block; flex: none; overflow: hidden; line-height: 0.9em; }
 .nominal { background: #FFFF55; }
 .excess { background: repeating-linear-gradient(135deg, #FF5555 0, #FF5555 3px, #000000 3px, #000000 5px); }
 .key { display: inline-block; width: 2em; height: 0.8em; }
@@ -54,8 +55,9 @@ td.bar { width: 35%; }
 )";
 
 constexpr std::string_view kLegend =
-    "<p><span class=\"key nominal\"></span> up to the nominal rate of the class's speed; "
-    "<span class=\"key excess\"></span> above it (striped).</p>\n";
+    "<p><span class=\"key nominal\" aria-hidden=\"true\">&nbsp;</span> up to the nominal rate "
+    "of the class's speed; <span class=\"key excess\" aria-hidden=\"true\">&nbsp;</span> above "
+    "it (striped).</p>\n";
 
 constexpr std::string_view kColumns =
     "<thead><tr><th scope=\"col\">Rank</th><th scope=\"col\">Caller</th>"
@@ -100,16 +102,22 @@ std::string width_percent(int length, int widest) {
 std::string bar_cell(const LeaderFigures& figures, int widest) {
   const int nominal = figures.nominal_part_length();
   const int excess = figures.excess_part_length();
-  std::string cell = "<td class=\"bar\" data-label=\"Rate bar\"><div>";
-  if (nominal > 0) {
-    cell +=
-        "<span class=\"nominal\" style=\"width:" + width_percent(nominal, widest) + "\"></span>";
+  std::string cell = "<td class=\"bar\" data-label=\"Rate bar\">";
+  // A part holds a no-break space only so that it is not an empty element.
+  if (nominal > 0 || excess > 0) {
+    cell += "<div aria-hidden=\"true\">";
+    if (nominal > 0) {
+      cell += "<span class=\"nominal\" style=\"width:" + width_percent(nominal, widest) +
+              "\">&nbsp;</span>";
+    }
+    if (excess > 0) {
+      cell += "<span class=\"excess\" style=\"width:" + width_percent(excess, widest) +
+              "\">&nbsp;</span>";
+    }
+    cell += "</div>";
   }
-  if (excess > 0) {
-    cell += "<span class=\"excess\" style=\"width:" + width_percent(excess, widest) + "\"></span>";
-  }
-  return cell + "</div><span class=\"sr\">" + std::to_string(nominal) +
-         " up to the nominal rate, " + std::to_string(excess) + " above it</span></td>";
+  return cell + "<span class=\"sr\">" + std::to_string(nominal) + " up to the nominal rate, " +
+         std::to_string(excess) + " above it</span></td>";
 }
 
 std::string leader_row(const ListedLeader& listed, int widest) {
