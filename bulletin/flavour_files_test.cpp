@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -180,11 +181,13 @@ TEST_F(FlavourFilesTest, AFileThatWouldNotChangeIsNotReplaced) {
   const std::filesystem::path path = dir_.file("top.html");
   const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
   std::filesystem::last_write_time(path, old_time);
+  // As the file system keeps it: Windows counts in steps of 100 ns.
+  const auto kept_time = std::filesystem::last_write_time(path);
   ASSERT_TRUE(write().empty());
-  EXPECT_EQ(std::filesystem::last_write_time(path), old_time);
+  EXPECT_EQ(std::filesystem::last_write_time(path), kept_time);
   put(2, entry_text("1000", "", "Ymodem", "Joe", "14400"));
   ASSERT_TRUE(write().empty());
-  EXPECT_NE(std::filesystem::last_write_time(path), old_time);
+  EXPECT_NE(std::filesystem::last_write_time(path), kept_time);
   EXPECT_NE(dir_.read("top.html").find("Joe"), std::string::npos);
 }
 
