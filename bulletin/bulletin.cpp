@@ -7,7 +7,6 @@
 #include "file_name.h"
 #include "leaderboard_file.h"
 #include "lock.h"
-#include "renderer.h"
 #include "run_context.h"
 
 namespace fm {
@@ -35,7 +34,7 @@ Step<AllEntries> load_leaderboard(const std::string& home) {
 
 }  // namespace
 
-Step<std::string> make_bulletin(Console& console, const BulletinEnvironment& environment) {
+Step<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment& environment) {
   const std::optional<RunContext> context =
       resolve_bulletin_context(environment.wcnodeid, environment.homepath);
   show_bulletin_opening_banner(console);
@@ -48,18 +47,28 @@ Step<std::string> make_bulletin(Console& console, const BulletinEnvironment& env
   return TRY(write_bulletin(entries, options, console));
 }
 
+Step<std::string> make_bulletin(Console& console, const BulletinEnvironment& environment) {
+  BulletinWritten written = TRY(make_bulletins(console, environment));
+  if (!written.flavour_failures.empty()) {
+    return written.flavour_failures.front();
+  }
+  return std::move(written.display_path);
+}
+
 BulletinEnvironment bulletin_environment() {
   return BulletinEnvironment{environment_value("WCNODEID"), environment_value("HOMEPATH")};
 }
 
-Status run_bulletin_maker(Console& console, const BulletinEnvironment& environment) {
-  Step<std::string> made = make_bulletin(console, environment);
+std::vector<SysError> run_bulletin_maker(Console& console, const BulletinEnvironment& environment) {
+  Step<BulletinWritten> made = make_bulletins(console, environment);
   if (const Stop* stop = made.stop()) {
     show_stop(console, *stop);
   } else if (const SysError* error = made.error()) {
-    return *error;
+    return {*error};
+  } else {
+    return std::move(made->flavour_failures);
   }
-  return ok_status();
+  return {};
 }
 
 }  // namespace fm

@@ -48,8 +48,14 @@ class TopBoardTest : public ::testing::Test {
     home_.write("FASTMOVE.DAT", leaderboard_bytes(entries));
   }
   std::string display_file() const { return elsewhere_.file("Top.bbs"); }
+  // The first failure reported, if any.
   Status run(const std::string& node = "1") {
-    return run_bulletin_maker(console_, BulletinEnvironment{node, home_.home()});
+    const std::vector<SysError> failures =
+        run_bulletin_maker(console_, BulletinEnvironment{node, home_.home()});
+    if (failures.empty()) {
+      return ok_status();
+    }
+    return failures.front();
   }
   const Screen& screen() const { return console_.screen(); }
 
@@ -139,7 +145,7 @@ TEST_F(TopBoardTest, ReadOnlyHomeStillMakesTheBulletin) {
       return 2;
     }
     Console console;
-    return run_bulletin_maker(console, BulletinEnvironment{"1", home_.home()}).ok() ? 0 : 1;
+    return run_bulletin_maker(console, BulletinEnvironment{"1", home_.home()}).empty() ? 0 : 1;
   });
   ASSERT_EQ(status, 0);
   EXPECT_FALSE(home_.exists("FASTMOVE.LCK"));

@@ -1,6 +1,8 @@
 // TopBoard, the bulletin maker: writes the leaderboard as a BBS display file and
 // shows the same listing on the console.
 
+#include <vector>
+
 #include "bulletin.h"
 #include "bulletin_usage.h"
 #include "console_output.h"
@@ -19,8 +21,14 @@ int main(int argc, char** argv) {
   }
   fm::StandardOutput standard_output;
   fm::Console console(fm::make_standard_output(standard_output));
-  const fm::Status status = fm::run_bulletin_maker(console, fm::bulletin_environment());
+  const std::vector<fm::SysError> failures =
+      fm::run_bulletin_maker(console, fm::bulletin_environment());
   // What the screen shows is written out before any error report.
   console.finish();
-  return fm::finish_run("TopBoard", status, standard_output.status());
+  // Each further form that failed has its own line; a failure of the run is the only one.
+  for (const fm::SysError& failure : failures) {
+    fm::report_failure("TopBoard", failure);
+  }
+  return failures.empty() ? fm::finish_run("TopBoard", fm::ok_status(), standard_output.status())
+                          : 1;
 }

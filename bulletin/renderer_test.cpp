@@ -342,7 +342,7 @@ TEST_F(WriteBulletinTest, DisplayFileThatCannotBeCreatedShowsNothing) {
   for (const std::string& name : {dir_.file("missing/TOP.BBS"), dir_.file("plain-file/TOP.BBS"),
                                   dir_.path().string(), std::string()}) {
     options_.display_file = name;
-    const Result<std::string> status = write_bulletin(entries_, options_, console_);
+    const Result<BulletinWritten> status = write_bulletin(entries_, options_, console_);
     ASSERT_FALSE(status.ok()) << name;
     EXPECT_EQ(status.error().file, name);
     EXPECT_FALSE(status.error().reason.empty()) << name;

@@ -251,5 +251,30 @@ TEST_F(TopBoardRunTest, BadLeaderboardBytesEndNormally) {
   }
 }
 
+// Each form that cannot be written is one line naming its file and status 1; the
+// display file, the other forms and the console are as without the failing keys.
+TEST_F(TopBoardRunTest, FormsThatCannotBeWrittenAreOneLineEachAndTheRestAreWritten) {
+  write_leaderboard(first_slots({entry_text("1680", "Y", "Zmodem", "One", "16800")}));
+  write_config("OUTPUT=" + display_file() + "\r\n");
+  const ProgramOutcome plain = run();
+  ASSERT_EQ(plain.exit_status, 0);
+  const std::string display = current_.read("Top.bbs");
+
+  current_.write("a-file", "x");
+  write_config("OUTPUT=" + display_file() + "\r\nANSIFILE=Top.ans\r\nUTF8FILE=missing/Top.utf\r\n" +
+               "ASCIIFILE=Top.asc\r\nHTMLFILE=a-file/Top.html\r\nJSONFILE=Top.json\r\n");
+  const ProgramOutcome outcome = run();
+  EXPECT_EQ(outcome.exit_status, 1);
+  EXPECT_EQ(outcome.err, "TopBoard: missing/Top.utf: " + testing::missing_directory_reason() +
+                             "\nTopBoard: a-file/Top.html: " + testing::file_on_the_way_reason() +
+                             "\n");
+  EXPECT_EQ(outcome.out, plain.out);
+  EXPECT_EQ(current_.read("Top.bbs"), display);
+  for (const std::string name : {"Top.ans", "Top.asc", "Top.json"}) {
+    EXPECT_TRUE(current_.exists(name)) << name;
+  }
+  EXPECT_NE(current_.read("Top.asc").find("One using Zmodem with MNP"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace fm

@@ -173,6 +173,11 @@ void OptionsBuilder::apply(std::string_view line) {
   if (prepared.carries(kShowBaudKey)) {
     options_.classes = parse_speed_list(prepared.value(kShowBaudKey));
   }
+  for (std::size_t index = 0; index < kFlavourKeys.size(); ++index) {
+    if (prepared.carries(kFlavourKeys[index])) {
+      options_.flavour_files[index] = prepared.value_as_written(kFlavourKeys[index]);
+    }
+  }
 }
 
 Options OptionsBuilder::options() const {

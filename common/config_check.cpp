@@ -20,6 +20,11 @@ constexpr std::size_t kMnpExtraIndex = 0;
 constexpr std::size_t kShowTopIndex = 1;
 constexpr std::size_t kOutputIndex = 2;
 constexpr std::size_t kShowBaudIndex = 3;
+// The keys of the bulletin's further forms follow the four options' keys.
+constexpr std::size_t kFirstFlavourIndex = kConfigKeys.size();
+constexpr std::array<std::string_view, kConfigKeys.size() + kFlavourKeys.size()> kAllKeys{
+    kConfigKeys[0],  kConfigKeys[1],  kConfigKeys[2],  kConfigKeys[3], kFlavourKeys[0],
+    kFlavourKeys[1], kFlavourKeys[2], kFlavourKeys[3], kFlavourKeys[4]};
 // A word shorter than this is taken for no key, however close.
 constexpr std::size_t kShortestKeyLike = 4;
 
@@ -98,8 +103,8 @@ bool begins_with_number(std::string_view text) {
 // The key that the text carries, as the programs test it.
 std::optional<std::size_t> carried_key(std::string_view text) {
   const ConfigLine line(text);
-  for (std::size_t index = 0; index < kConfigKeys.size(); ++index) {
-    if (line.carries(kConfigKeys[index])) {
+  for (std::size_t index = 0; index < kAllKeys.size(); ++index) {
+    if (line.carries(kAllKeys[index])) {
       return index;
     }
   }
@@ -179,7 +184,7 @@ std::vector<std::string> speed_list_faults(std::string_view value, const ClassSe
 // What is wrong with the value a line gives its key, past a separator fault.
 std::vector<std::string> value_faults(std::size_t key_index, const ConfigLine& line,
                                       const Options& options) {
-  const std::string_view key = kConfigKeys[key_index];
+  const std::string_view key = kAllKeys[key_index];
   const std::string value = line.value(key);
   std::vector<std::string> faults;
   switch (key_index) {
@@ -204,8 +209,19 @@ std::vector<std::string> value_faults(std::size_t key_index, const ConfigLine& l
     case kShowBaudIndex:
       faults = speed_list_faults(value, options.classes);
       break;
-    default:
+    default: {
+      const std::string name = line.value_as_written(key);
+      if (name.empty()) {
+        faults.push_back(
+            "TopBoard cannot write a file without a name and says so at every run; "
+            "write " +
+            std::string(key) + "=NAME, or remove the line");
+      } else if (name.front() == ' ') {
+        faults.push_back("the name begins with a blank, which stays in it; " +
+                         write_fix(key, skip_blanks(name)));
+      }
       break;
+    }
   }
   return faults;
 }
@@ -214,9 +230,14 @@ std::vector<std::string> value_faults(std::size_t key_index, const ConfigLine& l
 // sysops put inside keys ("SHOW_TOP", "MNP EXTRA").
 std::size_t key_like_length(std::string_view upper) {
   std::size_t length = 0;
+  // A digit between letters belongs to the word too, as in UTF8FILE.
+  const auto inner_digit = [upper](std::size_t at) {
+    return at > 0 && at + 1 < upper.size() && is_digit(upper[at]) && is_letter(upper[at - 1]) &&
+           is_letter(upper[at + 1]);
+  };
   while (length < upper.size() &&
          (is_letter(upper[length]) || upper[length] == '_' || upper[length] == '-' ||
-          upper[length] == '.' || upper[length] == ' ')) {
+          upper[length] == '.' || upper[length] == ' ' || inner_digit(length))) {
     ++length;
   }
   return length;
@@ -224,7 +245,8 @@ std::size_t key_like_length(std::string_view upper) {
 
 std::string without_marks(std::string_view word) {
   std::string letters;
-  std::copy_if(word.begin(), word.end(), std::back_inserter(letters), is_letter);
+  std::copy_if(word.begin(), word.end(), std::back_inserter(letters),
+               [](char c) { return is_letter(c) || is_digit(c); });
   return letters;
 }
 
@@ -237,8 +259,8 @@ std::optional<std::size_t> meant_key(std::string_view word) {
   }
   std::optional<std::size_t> best;
   std::size_t best_distance = 0;
-  for (std::size_t index = 0; index < kConfigKeys.size(); ++index) {
-    const std::string_view key = kConfigKeys[index];
+  for (std::size_t index = 0; index < kAllKeys.size(); ++index) {
+    const std::string_view key = kAllKeys[index];
     const std::size_t allowed = key.size() >= 7 ? 2 : 1;
     const std::size_t distance = edit_distance(letters, key);
     if (distance <= allowed && (!best || distance < best_distance)) {
@@ -283,6 +305,11 @@ void ConfigCheck::finish() {
     text += std::string(index == 0 ? " " : "; ") + std::string(kConfigKeys[index]) + " " +
             setting(index, set_on_[index] == 0 ? " by default" : "");
   }
+  for (std::size_t index = kFirstFlavourIndex; index < kAllKeys.size(); ++index) {
+    if (set_on_[index] != 0) {
+      text += "; " + std::string(kAllKeys[index]) + " " + setting(index, "");
+    }
+  }
   report_.note(label_, text + "; FASTMOVE reads MNPEXTRA alone");
 }
 
@@ -306,8 +333,8 @@ void ConfigCheck::line(const std::string& raw) {
   builder_.apply(raw);
   const ConfigLine line(raw);
   bool keyed = false;
-  for (std::size_t index = 0; index < kConfigKeys.size(); ++index) {
-    if (line.carries(kConfigKeys[index])) {
+  for (std::size_t index = 0; index < kAllKeys.size(); ++index) {
+    if (line.carries(kAllKeys[index])) {
       keyed = true;
       keyed_line(where, number, raw, line, index);
     }
@@ -322,7 +349,7 @@ void ConfigCheck::line(const std::string& raw) {
 
 void ConfigCheck::keyed_line(const std::string& where, std::size_t number, const std::string& raw,
                              const ConfigLine& line, std::size_t key_index) {
-  const std::string_view key = kConfigKeys[key_index];
+  const std::string_view key = kAllKeys[key_index];
   if (key_index == kMnpExtraIndex) {
     mnp_extra_ = to_stored(leading_value(line.value(key)));
   }
@@ -355,7 +382,7 @@ void ConfigCheck::unkeyed_line(const std::string& where, const std::string& raw,
       if (const std::optional<std::size_t> key = carried_key(upper.substr(mark.bytes.size()))) {
         report_.problem(where, in_quotes(raw) + " sets nothing: a byte-order mark (" +
                                    std::string(mark.shown) + ") stands before " +
-                                   std::string(kConfigKeys[*key]) +
+                                   std::string(kAllKeys[*key]) +
                                    ", and the programs see it as part of the key; save the file "
                                    "as plain text, without the mark");
       }
@@ -366,7 +393,7 @@ void ConfigCheck::unkeyed_line(const std::string& where, const std::string& raw,
   if (text_start != 0 && text_start != std::string::npos) {
     if (const std::optional<std::size_t> key = carried_key(upper.substr(text_start))) {
       report_.problem(where, in_quotes(raw) + " sets nothing: only blanks may stand before " +
-                                 std::string(kConfigKeys[*key]) + ", and a " +
+                                 std::string(kAllKeys[*key]) + ", and a " +
                                  (upper[0] == '\t' ? std::string("tab") : "control character") +
                                  " does; remove it");
     }
@@ -377,15 +404,17 @@ void ConfigCheck::unkeyed_line(const std::string& where, const std::string& raw,
   if (const std::optional<std::size_t> key = meant_key(word)) {
     report_.problem(
         where, in_quotes(raw) + " sets nothing: " + shown(word) + " is no key; " +
-                   write_fix(kConfigKeys[*key],
+                   write_fix(kAllKeys[*key],
                              meant_value(std::string_view(line.as_written()).substr(word.size()))));
     return;
   }
   const std::string_view after_word = skip_blanks(std::string_view(upper).substr(word.size()));
   if (!word.empty() && word.find(' ') == std::string_view::npos && !after_word.empty() &&
       after_word.front() == '=') {
-    report_.note(where, in_quotes(raw) + " sets nothing: " + shown(word) +
-                            " is no key (the keys are MNPEXTRA, SHOWTOP, OUTPUT and SHOWBAUD)");
+    report_.note(where,
+                 in_quotes(raw) + " sets nothing: " + shown(word) +
+                     " is no key (the keys are MNPEXTRA, SHOWTOP, OUTPUT, SHOWBAUD, ANSIFILE, "
+                     "UTF8FILE, ASCIIFILE, HTMLFILE and JSONFILE)");
   }
 }
 
@@ -430,8 +459,11 @@ std::string ConfigCheck::setting(std::size_t key_index, std::string_view how) co
       return in_quotes(current.display_file) + std::string(how);
     case kShowBaudIndex:
       return class_list(current.classes) + std::string(how);
-    default:
-      return "";
+    default: {
+      const std::optional<std::string>& name =
+          current.flavour_files[key_index - kFirstFlavourIndex];
+      return name ? in_quotes(*name) + std::string(how) : "";
+    }
   }
 }
 

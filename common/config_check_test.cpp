@@ -114,15 +114,34 @@ TEST(ConfigCheck, SaysWhatEachLineSetsAndWhatItProbablyMeant) {
        "leader",
        true},
       {"COLOR=1",
-       "\"COLOR=1\" sets nothing: COLOR is no key (the keys are MNPEXTRA, SHOWTOP, OUTPUT and "
-       "SHOWBAUD)",
+       "\"COLOR=1\" sets nothing: COLOR is no key (the keys are MNPEXTRA, SHOWTOP, OUTPUT, "
+       "SHOWBAUD, ANSIFILE, UTF8FILE, ASCIIFILE, HTMLFILE and JSONFILE)",
        false},
       {"; SHOWTOP=5 shows five", nullptr, false},
       {"Leaders shown for each class", nullptr, false},
       {"INPUT=x",
-       "\"INPUT=x\" sets nothing: INPUT is no key (the keys are MNPEXTRA, SHOWTOP, OUTPUT and "
-       "SHOWBAUD)",
+       "\"INPUT=x\" sets nothing: INPUT is no key (the keys are MNPEXTRA, SHOWTOP, OUTPUT, "
+       "SHOWBAUD, ANSIFILE, UTF8FILE, ASCIIFILE, HTMLFILE and JSONFILE)",
        false},
+      {"AnsiFile=Top.ans", "\"AnsiFile=Top.ans\" sets ANSIFILE to \"Top.ans\"", false},
+      {"HTMLFILE=/srv/www/top.html",
+       "\"HTMLFILE=/srv/www/top.html\" sets HTMLFILE to \"/srv/www/top.html\"", false},
+      {"JSONFILE",
+       "\"JSONFILE\" sets JSONFILE to \"\"; TopBoard cannot write a file without a name and says "
+       "so at every run; write JSONFILE=NAME, or remove the line",
+       true},
+      {"ASCIIFILE  top.asc",
+       "\"ASCIIFILE  top.asc\" sets ASCIIFILE to \" top.asc\"; the name begins with a blank, "
+       "which stays in it; write ASCIIFILE=top.asc",
+       true},
+      {"UTF8FILES=top.utf",
+       "\"UTF8FILES=top.utf\" sets UTF8FILE to \"=top.utf\"; the key is UTF8FILE, and the \"S\" "
+       "after it is taken as the separator, so the value is \"=top.utf\"; write UTF8FILE=top.utf",
+       true},
+      {"UTF8FIL=top.utf",
+       "\"UTF8FIL=top.utf\" sets nothing: UTF8FIL is no key; write UTF8FILE=top.utf", true},
+      {"HTMFILE=top.htm",
+       "\"HTMFILE=top.htm\" sets nothing: HTMFILE is no key; write HTMLFILE=top.htm", true},
       {"", nullptr, false},
   };
   for (const LineCase& c : cases) {

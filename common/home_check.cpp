@@ -102,6 +102,7 @@ class HomeCheck {
       lock_file();
     }
     display_file();
+    flavour_files();
     return std::move(report_);
   }
 
@@ -115,7 +116,16 @@ class HomeCheck {
   void lock_file();
   void lock_state(const SystemFile& file);
   void display_file();
-  bool display_directory(const std::string& label, const std::string& directory);
+  void flavour_files();
+  // A file that TopBoard writes: the display file or a further form, set by key.
+  struct OutputFile {
+    std::string_view key;
+    std::string what;  // "the display file"
+    std::string label;
+    const std::string& name;
+  };
+  void output_file(const OutputFile& output);
+  bool display_directory(const OutputFile& output, const std::string& directory);
   // Whether a file that a program probes, then reads, is there to be read; the
   // findings when it is not. missing_effect tells what a run does without it.
   bool probed_file_usable(const SystemFile& file, const std::string& missing_effect,
@@ -417,9 +427,29 @@ void HomeCheck::display_file() {
   if (name.empty()) {
     return;  // the configuration's finding says what TopBoard does then
   }
-  const std::string label = shown(name.substr(last_component_start(name)));
+  output_file(OutputFile{"OUTPUT", "the display file",
+                         shown(name.substr(last_component_start(name))), name});
+}
+
+// Each further form of the bulletin that a key names, checked as the display file is.
+void HomeCheck::flavour_files() {
+  for (std::size_t index = 0; index < kFlavourKeys.size(); ++index) {
+    const std::optional<std::string>& name = options_.flavour_files[index];
+    if (!name || name->empty()) {
+      continue;  // the configuration's finding says what TopBoard does then
+    }
+    const std::string_view key = kFlavourKeys[index];
+    output_file(OutputFile{
+        key, "the file " + std::string(key) + " names",
+        std::string(key) + " " + shown(name->substr(last_component_start(*name))), *name});
+  }
+}
+
+void HomeCheck::output_file(const OutputFile& output) {
+  const std::string& name = output.name;
+  const std::string& label = output.label;
   const std::string directory = name.substr(0, last_component_start(name));
-  if (!display_directory(label, directory)) {
+  if (!display_directory(output, directory)) {
     return;
   }
   const std::optional<SystemFile> file = look_up(name, label, report_);
@@ -440,8 +470,8 @@ void HomeCheck::display_file() {
     report_.note(label, where + " is missing: TopBoard creates it");
   } else if (status.type != EntryType::kRegular) {
     report_.problem(label, where + " is " + entry_type_name(status.type) +
-                               ", not a regular file: TopBoard fails on it; remove it or set "
-                               "OUTPUT to another name");
+                               ", not a regular file: TopBoard fails on it; remove it or set " +
+                               std::string(output.key) + " to another name");
   } else if (!status.writable) {
     report_.problem(label, where +
                                " cannot be written: TopBoard fails on it (Permission "
@@ -451,7 +481,8 @@ void HomeCheck::display_file() {
   }
 }
 
-bool HomeCheck::display_directory(const std::string& label, const std::string& directory) {
+bool HomeCheck::display_directory(const OutputFile& output, const std::string& directory) {
+  const std::string& label = output.label;
   // A name without a directory goes into the directory TopBoard runs in.
   const std::string shown_directory = directory.empty()
                                           ? "the current directory " + shown(current_directory())
@@ -465,16 +496,16 @@ bool HomeCheck::display_directory(const std::string& label, const std::string& d
     const bool missing = status->type == EntryType::kMissing;
     report_.problem(label, shown_directory + " is " +
                                (missing ? std::string("missing") : entry_type_name(status->type)) +
-                               ": TopBoard fails on the display file (" +
-                               shown(options_.display_file) + ": " +
+                               ": TopBoard fails on " + std::string(output.what) + " (" +
+                               shown(output.name) + ": " +
                                (missing ? missing_directory_reason() : file_on_the_way_reason()) +
-                               "); create the directory, or set OUTPUT to a file in one that "
-                               "exists");
+                               "); create the directory, or set " + std::string(output.key) +
+                               " to a file in one that exists");
     return false;
   }
   if (!status->writable) {
-    report_.problem(
-        label, shown_directory + " is not writable: TopBoard cannot write the display file there");
+    report_.problem(label, shown_directory + " is not writable: TopBoard cannot write " +
+                               std::string(output.what) + " there");
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 
 #include "config.h"
 #include "console.h"
+#include "flavour_files.h"
 #include "leader_figures.h"
 #include "leaderboard_file.h"
 #include "renderer.h"
@@ -62,6 +63,27 @@ void check_display_text(std::string_view text) {
   }
 }
 
+// The terminal forms carry no control byte but the escape of their own sequences
+// and the line ends; the plain form is 7-bit; the web forms hold no raw control
+// byte and no unescaped markup from an entry.
+void check_further_forms(const fm::Listing& listing, std::string_view display) {
+  const auto controls_only = [](std::string_view text, std::string_view allowed) {
+    for (const char c : text) {
+      const auto code = static_cast<unsigned char>(c);
+      require(code >= 32 || allowed.find(c) != std::string_view::npos);
+    }
+  };
+  controls_only(fm::flavour_text(fm::Flavour::kAnsi, listing, display), "\x1b\r\n");
+  controls_only(fm::flavour_text(fm::Flavour::kUtf8, listing, display), "\x1b\r\n");
+  const std::string plain = fm::flavour_text(fm::Flavour::kAscii, listing, display);
+  controls_only(plain, "\r\n");
+  for (const char c : plain) {
+    require(static_cast<unsigned char>(c) < 128);
+  }
+  controls_only(fm::flavour_text(fm::Flavour::kHtml, listing, display), "\n");
+  controls_only(fm::flavour_text(fm::Flavour::kJson, listing, display), "\n");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -84,6 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   fm::Console console;
-  check_display_text(fm::render_listing(entries, options, console));
+  const fm::Listing listing = fm::build_listing(entries, options);
+  const std::string display = fm::render_listing(listing, console);
+  check_display_text(display);
+  check_further_forms(listing, display);
   return 0;
 }

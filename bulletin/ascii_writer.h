@@ -1,0 +1,13 @@
+#pragma once
+
+// The plain bulletin: the display file's visible text in 7-bit ASCII, for the
+// BBSes and readers that show no colour and no code page 437.
+
+#include <string>
+#include <string_view>
+
+namespace fm {
+
+std::string ascii_bulletin(std::string_view display_text);
+
+}  // namespace fm

@@ -1,0 +1,27 @@
+#pragma once
+
+// The further forms of the bulletin that the configuration names (ANSIFILE,
+// UTF8FILE, ASCIIFILE, HTMLFILE, JSONFILE), written from the same listing as the
+// display file.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config.h"
+#include "listing.h"
+#include "result.h"
+
+namespace fm {
+
+// The bytes of one form: the terminal and plain forms from the display file's
+// text, the web forms from the listing itself.
+std::string flavour_text(Flavour flavour, const Listing& listing, std::string_view display_text);
+
+// Writes each form whose key names a file, replacing it whole, and leaves alone a
+// file that already holds exactly those bytes. Returns the failures, one per form
+// that could not be written; the others are written all the same.
+std::vector<SysError> write_flavour_files(const Options& options, const Listing& listing,
+                                          std::string_view display_text);
+
+}  // namespace fm

@@ -1,0 +1,195 @@
+#include "flavour_files.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "conversions.h"
+#include "renderer.h"
+#include "temp_dir.h"
+#include "test_entries.h"
+
+namespace fm {
+namespace {
+
+using testing::entry_text;
+
+std::string repeated(std::string_view piece, int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    text += piece;
+  }
+  return text;
+}
+
+class FlavourTest : public ::testing::Test {
+ protected:
+  FlavourTest() {
+    for (ClassEntries& slots : entries_) {
+      slots.fill(Entry::blank());
+    }
+    options_.mnp_factor = to_stored(to_stored(0.3) + 1.01f);
+    options_.classes = ClassSelection::none();
+    options_.classes.select(SpeedClass(2));
+  }
+  void put(int slot, std::string text) {
+    entries_[1][static_cast<std::size_t>(slot - 1)] = Entry{std::move(text)};
+  }
+  std::string text_of(Flavour flavour) {
+    const Listing listing = build_listing(entries_, options_);
+    Console console;
+    return flavour_text(flavour, listing, render_listing(listing, console));
+  }
+
+  AllEntries entries_;
+  Options options_;
+};
+
+// The one-leader bulletin with an excess bar, in each terminal form, whole.
+TEST_F(FlavourTest, TerminalFormsShowTheDisplayFilesTextAndColours) {
+  put(1, entry_text("1650", "Y", "Zmodem", "Jane Caller", "14400"));
+  const std::string grey = "\x1b[0;37;40m";
+  const std::string white = "\x1b[0;1;37;40m";
+  const std::string yellow = "\x1b[0;1;33;40m";
+  const std::string red = "\x1b[0;1;31;40m";
+  const std::string leader =
+      std::string(10, ' ') + "Jane Caller using Zmodem with MNP (114% Efficient)\r\n";
+  const auto terminal = [&](std::string_view line, std::string_view bar) {
+    return "\x1b[0m" + grey + "\x1b[2J\x1b[HThe fastest movers to date are;\r\n\r\n" +
+           std::string(28, ' ') + white + "at 14400 baud\r\n" + std::string(28, ' ') +
+           repeated(line, 13) + grey + "\r\n" + leader + grey + "1650 cps " + yellow +
+           repeated(bar, 53) + red + repeated(bar, 8) + grey + "\r\n\r\n";
+  };
+  EXPECT_EQ(text_of(Flavour::kAnsi), terminal("\xC4", "\xDF"));
+  EXPECT_EQ(text_of(Flavour::kUtf8), terminal("\u2500", "\u2580"));
+  EXPECT_EQ(text_of(Flavour::kAscii), "The fastest movers to date are;\r\n\r\n" +
+                                          std::string(28, ' ') + "at 14400 baud\r\n" +
+                                          std::string(28, ' ') + std::string(13, '-') + "\r\n" +
+                                          leader + "1650 cps " + std::string(61, '#') + "\r\n\r\n");
+}
+
+// Names as callers type them: markup, quotes, control bytes, code page 437 letters.
+TEST_F(FlavourTest, CallerTextIsShownSafelyInEveryForm) {
+  put(1, entry_text("1650", "N", "Z<&>", "A&B <\"x\"> \x01\x7F M\x81ller", "14400"));
+  const std::string ansi = text_of(Flavour::kAnsi);
+  EXPECT_NE(ansi.find("A&B <\"x\"> ?? M\x81ller using Z<&>"), std::string::npos);
+  EXPECT_NE(text_of(Flavour::kUtf8).find("A&B <\"x\"> ?? M\u00FCller"), std::string::npos);
+  EXPECT_NE(text_of(Flavour::kAscii).find("A&B <\"x\"> ?? Muller"), std::string::npos);
+  const std::string html = text_of(Flavour::kHtml);
+  EXPECT_NE(html.find("A&amp;B &lt;&quot;x&quot;&gt; ?? M\u00FCller"), std::string::npos);
+  EXPECT_NE(html.find("Z&lt;&amp;&gt;"), std::string::npos);
+  EXPECT_EQ(html.find("<\"x\""), std::string::npos);
+  EXPECT_EQ(html.find("<script"), std::string::npos);
+  const std::string json = text_of(Flavour::kJson);
+  EXPECT_NE(json.find(R"("caller": "A&B <\"x\"> ?? M)"
+                      "\u00FC"
+                      R"(ller")"),
+            std::string::npos);
+  for (const std::string& text : {ansi, text_of(Flavour::kAscii)}) {
+    for (const char c : text) {
+      const auto code = static_cast<unsigned char>(c);
+      EXPECT_TRUE(code >= 32 || code == '\r' || code == '\n' || code == 27) << int{code};
+    }
+  }
+}
+
+// The schema, fixed: options in force, then per shown class its leaders in order.
+TEST_F(FlavourTest, JsonHoldsTheOptionsAndTheFiguresAsNumbers) {
+  options_.slot_limit = 2.5f;
+  put(1, entry_text("1650", "Y", "Zmodem", "Jane Caller", "14400"));
+  put(2, entry_text("1000", "", "Ymodem", "Joe", "14400"));
+  EXPECT_EQ(text_of(Flavour::kJson), R"({
+  "title": "The fastest movers to date are;",
+  "options": {
+    "mnp_factor": 1.31,
+    "slot_limit": 2.5,
+    "classes_shown": [14400]
+  },
+  "classes": [
+    {
+      "class": 2,
+      "class_speed": 14400,
+      "heading_speed": 14400,
+      "nominal_rate_cps": 1440,
+      "full_scale_rate_cps": 1886.3999,
+      "leaders": [
+        {
+          "rank": 1,
+          "caller": "Jane Caller",
+          "protocol": "Zmodem",
+          "mnp": true,
+          "rate_cps": 1650,
+          "efficiency_percent": 114,
+          "bar": {"nominal": 53, "excess": 8}
+        },
+        {
+          "rank": 2,
+          "caller": "Joe",
+          "protocol": "Ymodem",
+          "mnp": false,
+          "rate_cps": 1000,
+          "efficiency_percent": 69,
+          "bar": {"nominal": 37, "excess": 0}
+        }
+      ]
+    }
+  ]
+}
+)");
+  options_.classes = ClassSelection::none();
+  EXPECT_NE(text_of(Flavour::kJson).find("\"classes_shown\": []\n  },\n  \"classes\": []\n}\n"),
+            std::string::npos);
+}
+
+class FlavourFilesTest : public FlavourTest {
+ protected:
+  std::vector<SysError> write() {
+    const Listing listing = build_listing(entries_, options_);
+    Console console;
+    return write_flavour_files(options_, listing, render_listing(listing, console));
+  }
+  void name(Flavour flavour, std::string file) {
+    options_.flavour_files[static_cast<std::size_t>(flavour)] = std::move(file);
+  }
+  testing::TempDir dir_;
+};
+
+TEST_F(FlavourFilesTest, OnlyTheNamedFormsAreWrittenAndAFailureStopsNoOther) {
+  put(1, entry_text("1650", "Y", "Zmodem", "Jane Caller", "14400"));
+  dir_.write("a-file", "x");
+  name(Flavour::kAnsi, dir_.file("top.ans"));
+  name(Flavour::kUtf8, dir_.file("missing/top.utf"));
+  name(Flavour::kHtml, dir_.file("a-file/top.html"));
+  name(Flavour::kJson, dir_.file("top.json"));
+  const std::vector<SysError> failures = write();
+  ASSERT_EQ(failures.size(), 2U);
+  EXPECT_EQ(failures[0].file, dir_.file("missing/top.utf"));
+  EXPECT_EQ(failures[1].file, dir_.file("a-file/top.html"));
+  EXPECT_EQ(dir_.read("top.ans"), text_of(Flavour::kAnsi));
+  EXPECT_EQ(dir_.read("top.json"), text_of(Flavour::kJson));
+  EXPECT_FALSE(dir_.exists("top.asc"));
+}
+
+// A file that would not change a byte keeps its inode and time, so a web server's
+// caches and a BBS's file-date checks see no new bulletin.
+TEST_F(FlavourFilesTest, AFileThatWouldNotChangeIsNotReplaced) {
+  put(1, entry_text("1650", "Y", "Zmodem", "Jane Caller", "14400"));
+  name(Flavour::kHtml, dir_.file("top.html"));
+  ASSERT_TRUE(write().empty());
+  const std::filesystem::path path = dir_.file("top.html");
+  const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+  std::filesystem::last_write_time(path, old_time);
+  // As the file system keeps it: Windows counts in steps of 100 ns.
+  const auto kept_time = std::filesystem::last_write_time(path);
+  ASSERT_TRUE(write().empty());
+  EXPECT_EQ(std::filesystem::last_write_time(path), kept_time);
+  put(2, entry_text("1000", "", "Ymodem", "Joe", "14400"));
+  ASSERT_TRUE(write().empty());
+  EXPECT_NE(std::filesystem::last_write_time(path), kept_time);
+  EXPECT_NE(dir_.read("top.html").find("Joe"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fm

@@ -1,0 +1,30 @@
+#include "leaderboard_text.h"
+
+#include "conversions.h"
+#include "cp437.h"
+#include "text_ops.h"
+
+namespace fm {
+
+std::string leaderboard_utf8(std::string_view text) {
+  constexpr unsigned char kFirstPrintable = 32;
+  constexpr unsigned char kDelete = 127;
+  std::string shown;
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < kFirstPrintable || code == kDelete) {
+      shown += '?';
+    } else if (code > kDelete) {
+      shown += cp437_glyph(code);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+std::string figure_text(float value) {
+  return trim_left(number_text(value));
+}
+
+}  // namespace fm

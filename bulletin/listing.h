@@ -1,0 +1,41 @@
+#pragma once
+
+// The bulletin's content, made once from the leaderboard and the options: the
+// shown classes in order, each with its measures and its shown leaders with their
+// figures. Every form of the bulletin is written from it.
+
+#include <vector>
+
+#include "config.h"
+#include "leader_figures.h"
+#include "leaderboard_file.h"
+#include "speed_class.h"
+
+namespace fm {
+
+struct ListedLeader {
+  int rank = 0;  // 1 for the first shown leader of its class
+  Leader leader;
+  LeaderFigures figures;
+};
+
+struct ListedClass {
+  SpeedClass speed_class;
+  ClassScale scale;
+  std::vector<ListedLeader> leaders;  // never empty: a class without one is not listed
+};
+
+struct Listing {
+  float mnp_factor = 0;
+  float slot_limit = 0;
+  ClassSelection selection = ClassSelection::none();
+  std::vector<ListedClass> classes;
+};
+
+// How many slots of each class are examined: those from 1 up to the slot limit,
+// and never more than the ten a class has (a limit of 2.5 examines slots 1 and 2).
+int examined_slots(float slot_limit);
+
+Listing build_listing(const AllEntries& entries, const Options& options);
+
+}  // namespace fm

@@ -1,0 +1,82 @@
+"""What each reader should find, taken from the leaderboard file and the display
+file themselves rather than from TopBoard's code: classes, leaders and texts from
+the records, efficiencies and bar lengths from the display file's lines."""
+
+import re
+import struct
+
+from leaderboards import CLASS_SPEEDS
+
+
+def f32(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def leaderboard_text(data):
+    """Record bytes as the web forms show them: code page 437 in Unicode, control bytes as "?"."""
+    return "".join("?" if b < 32 or b == 127 else bytes([b]).decode("cp437") for b in data)
+
+
+def options(config):
+    extra, slot_limit, selected = 30.0, 10.0, list(CLASS_SPEEDS)
+    for line in config.split(b"\r\n"):
+        text = line.decode("latin-1").strip().upper()
+        if text.startswith("MNPEXTRA"):
+            extra = float(text[9:])
+        elif text.startswith("SHOWTOP"):
+            slot_limit = float(text[8:])
+        elif text.startswith("SHOWBAUD"):
+            speeds = [int(item) for item in text[9:].split(",")]
+            selected = [speed for speed in CLASS_SPEEDS if speed in speeds]
+    factor = f32(f32(extra / 100) + f32(1.01))
+    return {"mnp_factor": factor, "slot_limit": slot_limit, "classes_shown": selected}
+
+
+def display_figures(display):
+    """(efficiency, nominal part, excess part) of each leader, in the display file's order."""
+    lines = display.split(b"\r\n")
+    figures = []
+    for index, line in enumerate(lines):
+        match = re.search(rb"\((.{3,})% Efficient\)$", line)
+        if match and line.startswith(b" " * 10):
+            rate_line = lines[index + 1]
+            parts = re.fullmatch(rb"@07@(.{9})@0E@(\xdf*)@0C@(\xdf*)@07@", rate_line)
+            assert parts, rate_line
+            figures.append((float(match.group(1).strip().lstrip(b"%")), len(parts.group(2)), len(parts.group(3))))
+    return figures
+
+
+def listing(config, leaderboard, display):
+    """The classes and leaders every form must show, with their figures."""
+    chosen = options(config)
+    slots = min(10, int(chosen["slot_limit"])) if chosen["slot_limit"] >= 1 else 0
+    figures = iter(display_figures(display))
+    classes = []
+    for number, speed in enumerate(CLASS_SPEEDS, start=1):
+        if speed not in chosen["classes_shown"]:
+            continue
+        leaders = []
+        heading = None
+        for slot in range(slots):
+            record = leaderboard[57 * (10 * (number - 1) + slot):][:55]
+            if len(record) < 55:
+                continue
+            rate = int(record[:5].strip() or b"0")
+            if rate <= 0:
+                continue
+            if heading is None:
+                heading = int(record[50:55].strip())
+            efficiency, nominal, excess = next(figures)
+            leaders.append({
+                "rank": len(leaders) + 1,
+                "caller": leaderboard_text(record[18:50].rstrip(b" ")),
+                "protocol": leaderboard_text(record[6:18].rstrip(b" ")),
+                "mnp": record[5:6] == b"Y",
+                "rate_cps": rate,
+                "efficiency_percent": efficiency,
+                "bar": {"nominal": nominal, "excess": excess},
+            })
+        if leaders:
+            classes.append({"class": number, "heading_speed": heading, "leaders": leaders})
+    assert next(figures, None) is None, "the display file shows more leaders than the leaderboard"
+    return {"options": chosen, "classes": classes}
