@@ -20,13 +20,7 @@ std::unique_ptr<ConsoleOutput> make_standard_output(StandardOutput& device) {
   OutputEnvironment output{
       .is_terminal = standard_output_is_terminal(), .term = term, .force_color = force_color};
   bool raw_cp437 = locale_is_cp437();
-  auto hook = std::make_shared<ConsoleOutput::DeviceWriteHook>();
-  ByteSink sink = [hook, &device](std::string_view bytes) {
-    if (*hook) {
-      (*hook)();
-    }
-    device.write(bytes);
-  };
+  ByteSink sink = [&device](std::string_view bytes) { device.write(bytes); };
   std::unique_ptr<ConsoleOutput> chosen;
   if (!uses_terminal_mode(output)) {
     chosen = make_plain_output(raw_cp437, std::move(sink));
@@ -36,7 +30,6 @@ std::unique_ptr<ConsoleOutput> make_standard_output(StandardOutput& device) {
     settings.raw_cp437 = raw_cp437;
     chosen = make_terminal_output(settings, std::move(sink));
   }
-  chosen->share_device_write_hook(std::move(hook));
   return chosen;
 }
 
@@ -57,6 +50,9 @@ void OutputBuffer::flush() {
     return;
   }
   if (sink_) {
+    if (before_write_) {
+      before_write_();
+    }
     sink_(bytes_);
   }
   bytes_.clear();
