@@ -27,7 +27,7 @@ class ConsoleOutput : public ScreenListener {
   // program may have to wait for whoever reads them; empty for nothing. An output
   // with no device has nothing to run it before.
   using DeviceWriteHook = std::function<void()>;
-  virtual void before_device_write(DeviceWriteHook /*hook*/) {}
+  virtual void before_device_write(const DeviceWriteHook& /*hook*/) {}
 };
 
 class Console {
@@ -56,7 +56,7 @@ class Console {
 
   void flush();
   // What runs before the output writes to its device (see ConsoleOutput).
-  void before_device_write(ConsoleOutput::DeviceWriteHook hook);
+  void before_device_write(const ConsoleOutput::DeviceWriteHook& hook);
   // Writes what remains on the screen and flushes; call once before exit. Later
   // calls do nothing; the destructor finishes a console left unfinished.
   void finish();

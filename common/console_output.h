@@ -54,7 +54,7 @@ class OutputBuffer {
   void append(char byte);
   void flush();
   // Runs before each hand-over of bytes to the sink (see ConsoleOutput).
-  void before_each_write(ConsoleOutput::DeviceWriteHook hook) { before_write_ = std::move(hook); }
+  void before_each_write(const ConsoleOutput::DeviceWriteHook& hook) { before_write_ = hook; }
 
  private:
   void flush_when_full();
