@@ -4,6 +4,7 @@
 
 #include "banner.h"
 #include "config.h"
+#include "environment_variable.h"
 #include "file_name.h"
 #include "leaderboard_file.h"
 #include "lock.h"
@@ -56,7 +57,8 @@ Step<std::string> make_bulletin(Console& console, const BulletinEnvironment& env
 }
 
 BulletinEnvironment bulletin_environment() {
-  return BulletinEnvironment{environment_value("WCNODEID"), environment_value("HOMEPATH")};
+  return BulletinEnvironment{environment_variable("WCNODEID").value_or(""),
+                             environment_variable("HOMEPATH").value_or("")};
 }
 
 std::vector<SysError> run_bulletin_maker(Console& console, const BulletinEnvironment& environment) {

@@ -38,14 +38,6 @@ constexpr std::array<ByteOrderMark, 3> kByteOrderMarks{{
     {"\xFE\xFF", "FE FF"},
 }};
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-bool is_letter(char c) {
-  return c >= 'A' && c <= 'Z';
-}
-
 // A speed number in whole digits, as the sysop wrote it, where number_text would
 // take eight digits to the exponent form.
 std::string shown_speed(double speed_number) {
@@ -88,7 +80,7 @@ bool begins_with_number(std::string_view text) {
   bool point = false;
   for (; at < text.size(); ++at) {
     const char c = text[at];
-    if (is_digit(c)) {
+    if (is_ascii_digit(c)) {
       return true;
     }
     if (c == '.' && !point) {
@@ -124,15 +116,15 @@ std::optional<std::string> separator_fault(const ConfigLine& line, std::string_v
     return std::nullopt;
   }
   const char separator = upper[key.size()];
-  if (is_digit(separator)) {
+  if (is_ascii_digit(separator)) {
     return "no separator follows " + std::string(key) + ", so its digit \"" +
            std::string(1, separator) + "\" is skipped as one; " +
            write_fix(key, std::string_view(written).substr(key.size()));
   }
-  if (is_letter(separator) || separator == '_') {
+  if (is_ascii_upper(separator) || separator == '_') {
     std::size_t word_end = key.size();
-    while (word_end < upper.size() &&
-           (is_letter(upper[word_end]) || is_digit(upper[word_end]) || upper[word_end] == '_')) {
+    while (word_end < upper.size() && (is_ascii_upper(upper[word_end]) ||
+                                       is_ascii_digit(upper[word_end]) || upper[word_end] == '_')) {
       ++word_end;
     }
     return "the key is " + std::string(key) + ", and the \"" + std::string(1, separator) +
@@ -232,11 +224,11 @@ std::size_t key_like_length(std::string_view upper) {
   std::size_t length = 0;
   // A digit between letters belongs to the word too, as in UTF8FILE.
   const auto inner_digit = [upper](std::size_t at) {
-    return at > 0 && at + 1 < upper.size() && is_digit(upper[at]) && is_letter(upper[at - 1]) &&
-           is_letter(upper[at + 1]);
+    return at > 0 && at + 1 < upper.size() && is_ascii_digit(upper[at]) &&
+           is_ascii_upper(upper[at - 1]) && is_ascii_upper(upper[at + 1]);
   };
   while (length < upper.size() &&
-         (is_letter(upper[length]) || upper[length] == '_' || upper[length] == '-' ||
+         (is_ascii_upper(upper[length]) || upper[length] == '_' || upper[length] == '-' ||
           upper[length] == '.' || upper[length] == ' ' || inner_digit(length))) {
     ++length;
   }
@@ -246,7 +238,7 @@ std::size_t key_like_length(std::string_view upper) {
 std::string without_marks(std::string_view word) {
   std::string letters;
   std::copy_if(word.begin(), word.end(), std::back_inserter(letters),
-               [](char c) { return is_letter(c) || is_digit(c); });
+               [](char c) { return is_ascii_upper(c) || is_ascii_digit(c); });
   return letters;
 }
 

@@ -73,9 +73,9 @@ void Console::flush() {
   }
 }
 
-void Console::before_device_write(ConsoleOutput::DeviceWriteHook hook) {
+void Console::before_device_write(const ConsoleOutput::DeviceWriteHook& hook) {
   if (output_) {
-    output_->before_device_write(std::move(hook));
+    output_->before_device_write(hook);
   }
 }
 

@@ -24,17 +24,10 @@ class ConsoleOutput : public ScreenListener {
   virtual void finish(const Screen& screen) = 0;
 
   // Runs each time before buffered bytes are written to the device, where the
-  // program may have to wait for whoever reads them; empty for nothing.
+  // program may have to wait for whoever reads them; empty for nothing. An output
+  // with no device has nothing to run it before.
   using DeviceWriteHook = std::function<void()>;
-  void before_device_write(DeviceWriteHook hook) { *device_write_hook_ = std::move(hook); }
-  // Where the sink that writes to the device finds the hook: the sink is made
-  // before its output, so the output is handed the place afterwards.
-  void share_device_write_hook(std::shared_ptr<DeviceWriteHook> place) {
-    device_write_hook_ = std::move(place);
-  }
-
- private:
-  std::shared_ptr<DeviceWriteHook> device_write_hook_ = std::make_shared<DeviceWriteHook>();
+  virtual void before_device_write(const DeviceWriteHook& /*hook*/) {}
 };
 
 class Console {
@@ -63,7 +56,7 @@ class Console {
 
   void flush();
   // What runs before the output writes to its device (see ConsoleOutput).
-  void before_device_write(ConsoleOutput::DeviceWriteHook hook);
+  void before_device_write(const ConsoleOutput::DeviceWriteHook& hook);
   // Writes what remains on the screen and flushes; call once before exit. Later
   // calls do nothing; the destructor finishes a console left unfinished.
   void finish();

@@ -1,21 +1,13 @@
 #include "console_output.h"
 
-#include <cstdlib>
+#include <string>
 #include <string_view>
 #include <utility>
 
+#include "environment_variable.h"
 #include "terminal.h"
 
 namespace fm {
-
-namespace {
-
-std::string_view environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string_view(value) : std::string_view();
-}
-
-}  // namespace
 
 bool uses_terminal_mode(const OutputEnvironment& environment) {
   bool forced = !environment.force_color.empty() && environment.force_color != "0";
@@ -23,27 +15,21 @@ bool uses_terminal_mode(const OutputEnvironment& environment) {
 }
 
 std::unique_ptr<ConsoleOutput> make_standard_output(StandardOutput& device) {
-  OutputEnvironment output{.is_terminal = standard_output_is_terminal(),
-                           .term = environment("TERM"),
-                           .force_color = environment("FORCE_COLOR")};
+  const std::string term = environment_variable("TERM").value_or("");
+  const std::string force_color = environment_variable("FORCE_COLOR").value_or("");
+  OutputEnvironment output{
+      .is_terminal = standard_output_is_terminal(), .term = term, .force_color = force_color};
   bool raw_cp437 = locale_is_cp437();
-  auto hook = std::make_shared<ConsoleOutput::DeviceWriteHook>();
-  ByteSink sink = [hook, &device](std::string_view bytes) {
-    if (*hook) {
-      (*hook)();
-    }
-    device.write(bytes);
-  };
+  ByteSink sink = [&device](std::string_view bytes) { device.write(bytes); };
   std::unique_ptr<ConsoleOutput> chosen;
   if (!uses_terminal_mode(output)) {
     chosen = make_plain_output(raw_cp437, std::move(sink));
   } else {
     TerminalSettings settings;
-    settings.colour = environment("NO_COLOR").empty();
+    settings.colour = environment_variable("NO_COLOR").value_or("").empty();
     settings.raw_cp437 = raw_cp437;
     chosen = make_terminal_output(settings, std::move(sink));
   }
-  chosen->share_device_write_hook(std::move(hook));
   return chosen;
 }
 
@@ -64,6 +50,9 @@ void OutputBuffer::flush() {
     return;
   }
   if (sink_) {
+    if (before_write_) {
+      before_write_();
+    }
     sink_(bytes_);
   }
   bytes_.clear();

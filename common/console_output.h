@@ -53,11 +53,14 @@ class OutputBuffer {
   void append(std::string_view bytes);
   void append(char byte);
   void flush();
+  // Runs before each hand-over of bytes to the sink (see ConsoleOutput).
+  void before_each_write(const ConsoleOutput::DeviceWriteHook& hook) { before_write_ = hook; }
 
  private:
   void flush_when_full();
 
   ByteSink sink_;
+  ConsoleOutput::DeviceWriteHook before_write_;
   std::string bytes_;
 };
 

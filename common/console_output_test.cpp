@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cp437.h"
@@ -179,6 +180,36 @@ TEST(TerminalOutput, BytesWaitForFlushUnlessTheBufferGrowsLarge) {
   }
   EXPECT_GE(large.out.writes, 1);
   EXPECT_EQ(large.flushed().size(), lines * 62u);
+}
+
+// The hook runs before every hand-over to the device, whatever the device and the
+// mode, with nothing of that write delivered yet; a flush with nothing pending
+// writes nothing and runs nothing.
+TEST(DeviceWriteHook, RunsBeforeEachWriteOfEitherMode) {
+  // Made first, so that they outlive the consoles, whose ends flush.
+  std::vector<int> terminal_writes_at_hook;
+  std::vector<int> plain_writes_at_hook;
+  TerminalConsole terminal;
+  PlainConsole plain;
+  const std::pair<std::vector<int>*, Captured*> hooked[] = {
+      {&terminal_writes_at_hook, &terminal.out}, {&plain_writes_at_hook, &plain.out}};
+  terminal.console.before_device_write(
+      [&] { terminal_writes_at_hook.push_back(terminal.out.writes); });
+  plain.console.before_device_write([&] { plain_writes_at_hook.push_back(plain.out.writes); });
+  // Each time enough lines for plain mode, which writes the rows that scroll off.
+  for (int time = 0; time < 2; ++time) {
+    for (Console* console : {&terminal.console, &plain.console}) {
+      for (int row = 0; row < 30; ++row) {
+        console->write_line("row");
+      }
+      console->flush();
+      console->flush();
+    }
+  }
+  for (const auto& [writes_at_hook, out] : hooked) {
+    EXPECT_EQ(*writes_at_hook, (std::vector<int>{0, 1}));
+    EXPECT_EQ(out->writes, 2);
+  }
 }
 
 TEST(OutputMode, TerminalModeForATerminalOrForcedColour) {

@@ -24,20 +24,14 @@ constexpr std::uint32_t kWordMask = 0xFFFF;
 constexpr std::uint32_t kFirstNegativeWord = 0x8000;
 constexpr double kWordRange = 65536.0;
 
-bool is_decimal_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Value of c as a digit of any base up to 16; 16 for anything else.
 std::uint32_t digit_value(char c) {
-  if (is_decimal_digit(c)) {
+  if (is_ascii_digit(c)) {
     return static_cast<std::uint32_t>(c - '0');
   }
-  if (c >= 'a' && c <= 'f') {
-    return static_cast<std::uint32_t>(c - 'a' + 10);
-  }
-  if (c >= 'A' && c <= 'F') {
-    return static_cast<std::uint32_t>(c - 'A' + 10);
+  const char lower = ascii_lower(c);
+  if (lower >= 'a' && lower <= 'f') {
+    return static_cast<std::uint32_t>(lower - 'a' + 10);
   }
   return 16;
 }
@@ -125,7 +119,7 @@ bool read_mantissa(Cursor& cursor, Mantissa& m) {
     const char c = cursor.peek();
     if (c == '.' && !after_point) {
       after_point = true;
-    } else if (is_decimal_digit(c)) {
+    } else if (is_ascii_digit(c)) {
       add_mantissa_digit(m, c, after_point);
       any_digit = true;
     } else {
@@ -145,7 +139,7 @@ int read_exponent(Cursor& cursor) {
   const bool negative = cursor.peek() == '-';
   cursor.take_either('+', '-');
   int magnitude = 0;
-  for (cursor.skip_inner_space(); is_decimal_digit(cursor.peek()); cursor.skip_inner_space()) {
+  for (cursor.skip_inner_space(); is_ascii_digit(cursor.peek()); cursor.skip_inner_space()) {
     magnitude = std::min(magnitude * 10 + (cursor.peek() - '0'), kMaxExponent);
     cursor.advance();
   }

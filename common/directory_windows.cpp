@@ -8,6 +8,7 @@
 
 #include "directory.h"
 #include "handle_windows.h"
+#include "text_ops.h"
 
 namespace fm {
 namespace {
@@ -27,13 +28,9 @@ bool is_separator(char c) {
   return c == '/' || c == '\\';
 }
 
-bool is_drive_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // The end of "C:", where a path has a drive letter; else 0.
 std::size_t drive_end(std::string_view path) {
-  return path.size() >= 2 && path[1] == ':' && is_drive_letter(path[0]) ? 2 : 0;
+  return path.size() >= 2 && path[1] == ':' && is_ascii_letter(path[0]) ? 2 : 0;
 }
 
 // From 1601-01-01 in 100 ns steps to nanoseconds since 1970-01-01.

@@ -3,13 +3,10 @@
 #include <algorithm>
 
 #include "directory.h"
+#include "text_ops.h"
 
 namespace fm {
 namespace {
-
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // "A and B both match name", or "A, B and C both match name".
 std::string ambiguity(const std::vector<std::string>& matches, std::string_view name) {

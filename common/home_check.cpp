@@ -5,13 +5,13 @@
 #include "home_check.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "config.h"
 #include "config_check.h"
 #include "directory.h"
+#include "environment_variable.h"
 #include "file.h"
 #include "file_name.h"
 #include "leaderboard_check.h"
@@ -26,11 +26,6 @@ namespace {
 
 constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 constexpr std::size_t kNodeLength = 3;
-
-std::optional<std::string> variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::nullopt : std::optional<std::string>(value);
-}
 
 std::string current_directory() {
   std::error_code error;
@@ -514,7 +509,7 @@ bool HomeCheck::display_directory(const OutputFile& output, const std::string& d
 }  // namespace
 
 CheckEnvironment process_check_environment() {
-  return CheckEnvironment{variable("WCNODEID"), variable("HOMEPATH")};
+  return CheckEnvironment{environment_variable("WCNODEID"), environment_variable("HOMEPATH")};
 }
 
 CheckReport check_home(const CheckEnvironment& environment) {

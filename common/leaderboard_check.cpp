@@ -42,7 +42,7 @@ float cap_speed(const Entry& entry, SpeedClass speed_class) {
     const std::string speed =
         middle_part(entry.text, entry_field::kCallerColumn + entry_field::kCallerWidth);
     // A local call's "0" is a speed too: its cap is 0.
-    if (!speed.empty() && speed.front() >= '0' && speed.front() <= '9') {
+    if (!speed.empty() && is_ascii_digit(speed.front())) {
       return to_stored(leading_value(speed));
     }
   }

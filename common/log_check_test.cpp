@@ -4,13 +4,17 @@
 
 #include <string>
 
+#include "bbs_files.h"
+
 namespace fm {
 namespace {
 
-const std::string kSeparator = "----------\r\n";
-const std::string kCall = "18:02 JOHN SMITH [Node 1] at 14400\r\n18:02 Connect MNP:Y\r\n";
-const std::string kOtherCall = "19:10 MARY [Node 1] at 2400\r\n";
-const std::string kEvent = "20:00 Event: nightly maintenance\r\n";
+using testing::log_lines;
+
+const std::string kSeparator = log_lines({testing::kSeparator});
+const std::string kCall = log_lines({"18:02 JOHN SMITH [Node 1] at 14400", "18:02 Connect MNP:Y"});
+const std::string kOtherCall = log_lines({"19:10 MARY [Node 1] at 2400"});
+const std::string kEvent = log_lines({"20:00 Event: nightly maintenance"});
 
 // The same log fed one byte at a time: nothing may depend on where a read ends.
 LogSummary scan_bytewise(std::string_view bytes) {

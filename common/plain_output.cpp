@@ -55,6 +55,9 @@ class PlainOutput final : public ConsoleOutput {
   void row_scrolling_off(const ScreenRow& row) override { write_row(row); }
 
   void flush() override { buffer_.flush(); }
+  void before_device_write(const DeviceWriteHook& hook) override {
+    buffer_.before_each_write(hook);
+  }
   void finish(const Screen& screen) override {
     int last = last_row_to_write(screen);
     for (int row = 1; row <= last; ++row) {

@@ -3,8 +3,6 @@
 
 #include "run_context.h"
 
-#include <cstdlib>
-
 #include "conversions.h"
 #include "directory.h"
 #include "file.h"
@@ -84,11 +82,6 @@ std::optional<RunContext> resolve_bulletin_context(std::string_view wcnodeid,
     return std::nullopt;
   }
   return RunContext{std::move(*node), std::string(homepath), RecorderMode::kAfterCall};
-}
-
-std::string environment_value(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
 }
 
 Result<bool> probe(const std::string& path) {

@@ -46,9 +46,6 @@ std::optional<RunContext> resolve_recorder_context(std::string_view tail, std::s
 std::optional<RunContext> resolve_bulletin_context(std::string_view wcnodeid,
                                                    std::string_view homepath);
 
-// The value of an environment variable, empty when unset.
-std::string environment_value(const char* name);
-
 // Whether the file exists with a length above 0. An empty file is deleted, and a
 // missing one is created by the probing open and removed again.
 Result<bool> probe(const std::string& path);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "child_process.h"
-#include "environment.h"
 #include "special_files.h"
 #include "temp_dir.h"
 
@@ -102,16 +101,6 @@ TEST(BulletinContext, TakesTheNodeFromTheEnvironmentAlone) {
   EXPECT_EQ(context->node, "003");
   EXPECT_EQ(context->home, "");
   EXPECT_EQ(resolve_bulletin_context("", "/bbs/"), std::nullopt);
-}
-
-TEST(EnvironmentValue, IsTheValueAsItStandsOrEmpty) {
-  // Put back afterwards, so that the test's own environment stays as it was.
-  const testing::EnvironmentVariable value("FASTMOVE_TEST_VALUE");
-  const testing::EnvironmentVariable unset("FASTMOVE_TEST_UNSET");
-  value.set(" 3 ");
-  unset.unset();
-  EXPECT_EQ(environment_value("FASTMOVE_TEST_VALUE"), " 3 ");
-  EXPECT_TRUE(environment_value("FASTMOVE_TEST_UNSET").empty());
 }
 
 TEST(Probe, TellsWhetherAFileHasContentAndRemovesEmptyOnes) {

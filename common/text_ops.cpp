@@ -8,13 +8,9 @@ namespace {
 
 constexpr char kBlank = ' ';
 
-std::string ascii_mapped(std::string_view s, char from_first, char from_last, int shift) {
+std::string mapped(std::string_view s, char (*map)(char)) {
   std::string out(s);
-  for (char& c : out) {
-    if (c >= from_first && c <= from_last) {
-      c = static_cast<char>(c + shift);
-    }
-  }
+  std::transform(out.begin(), out.end(), out.begin(), map);
   return out;
 }
 
@@ -60,14 +56,12 @@ std::string trim_right(std::string_view s) {
   return last == std::string_view::npos ? std::string() : std::string(s.substr(0, last + 1));
 }
 
-// Only the ASCII letters change: the bytes above 127 are code page 437 characters
-// that the C locale's toupper would not know.
 std::string upper_case(std::string_view s) {
-  return ascii_mapped(s, 'a', 'z', 'A' - 'a');
+  return mapped(s, ascii_upper);
 }
 
 std::string lower_case(std::string_view s) {
-  return ascii_mapped(s, 'A', 'Z', 'a' - 'A');
+  return mapped(s, ascii_lower);
 }
 
 std::string blanks(std::size_t n) {

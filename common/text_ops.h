@@ -30,4 +30,25 @@ std::string repeat_character(std::size_t n, unsigned char code);
 // s filled with blanks on the right to exactly n characters, or cut after n.
 std::string fit_to_width(std::string_view s, std::size_t n);
 
+// The ASCII classes and cases of single bytes. Only the ASCII letters have a case:
+// the bytes above 127 are code page 437 characters that the C locale would not know.
+constexpr bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+constexpr bool is_ascii_upper(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+constexpr bool is_ascii_lower(char c) {
+  return c >= 'a' && c <= 'z';
+}
+constexpr bool is_ascii_letter(char c) {
+  return is_ascii_upper(c) || is_ascii_lower(c);
+}
+constexpr char ascii_upper(char c) {
+  return is_ascii_lower(c) ? static_cast<char>(c - 'a' + 'A') : c;
+}
+constexpr char ascii_lower(char c) {
+  return is_ascii_upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 }  // namespace fm

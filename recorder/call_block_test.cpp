@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "bbs_files.h"
 #include "temp_dir.h"
 
 namespace fm {
 namespace {
 
-const std::string kSeparator = "----------------------------------------";
+using testing::kSeparator;
+using testing::log_lines;
+
 const std::string kHeader = "18:02 JOHN SMITH [Node 3] at 14400";
 const std::string kSecond = "18:02 Connect 14400/ARQ MNP: Y";
 
@@ -131,14 +134,6 @@ TEST(CallBlockBuilder, ReusedForTheNextBlockKeepsNothingOfTheLast) {
   }
 }
 
-std::string log_of(const std::vector<std::string>& lines_in_file_order) {
-  std::string bytes;
-  for (const std::string& line : lines_in_file_order) {
-    bytes += line + "\r\n";
-  }
-  return bytes;
-}
-
 std::vector<CallBlock> read_all_blocks(const std::string& bytes) {
   testing::TempDir home;
   home.write("Activity.003", bytes);
@@ -154,7 +149,7 @@ std::vector<CallBlock> read_all_blocks(const std::string& bytes) {
 }
 
 TEST(ReadCallBlock, WalksTheLogBlockByBlockNewestFirst) {
-  const std::vector<CallBlock> blocks = read_all_blocks(log_of({
+  const std::vector<CallBlock> blocks = read_all_blocks(log_lines({
       kSeparator, "17:00 OLDEST CALLER [3] at 2400", "17:00 MNP: N",  //
       kSeparator, kHeader, kSecond, download(1),                      //
   }));
@@ -182,7 +177,7 @@ TEST(ReadCallBlock, OversizedBlockStaysAlignedOnItsSeparator) {
   for (int n = 1; n <= 700; ++n) {
     lines.push_back(download(n));
   }
-  const std::vector<CallBlock> blocks = read_all_blocks(log_of(lines));
+  const std::vector<CallBlock> blocks = read_all_blocks(log_lines(lines));
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_EQ(blocks[0].header_line, kHeader);
   EXPECT_EQ(blocks[0].second_line, kSecond);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "bbs_files.h"
 #include "built_programs.h"
 #include "child_process.h"
 #include "system_reasons.h"
@@ -21,9 +22,11 @@ using fm::testing::ProgramOutcome;
 using fm::testing::run_program;
 using fm::testing::TempDir;
 
-const std::string kSeparator = "----------------------------------------";
+using fm::testing::blank_records;
+using fm::testing::kSeparator;
+using fm::testing::log_lines;
+
 const std::string kBannerRow = " \u25a0 FASTMOVE Version 1.7 - 11th May 1993\n";
-const std::string kBlankRecord = std::string(55, ' ') + "\r\n";
 
 // FASTMOVE with the arguments, HOMEPATH and, when given, WCNODEID: nothing else set.
 ProgramLaunch launch_of(std::vector<std::string> arguments, std::optional<std::string> wcnodeid,
@@ -38,24 +41,8 @@ ProgramLaunch launch_of(std::vector<std::string> arguments, std::optional<std::s
   return launch;
 }
 
-std::string lines(const std::vector<std::string>& in_file_order) {
-  std::string bytes;
-  for (const std::string& line : in_file_order) {
-    bytes += line + "\r\n";
-  }
-  return bytes;
-}
-
-std::string blank_records(int count) {
-  std::string bytes;
-  for (int i = 0; i < count; ++i) {
-    bytes += kBlankRecord;
-  }
-  return bytes;
-}
-
 // Two calls on node 3: an older one at 2400 and the newest at 14400 with MNP.
-const std::string kNodeThreeLog = lines({
+const std::string kNodeThreeLog = log_lines({
     kSeparator,
     "17:34 RICK DE VRIES [Node 3] at 2400",
     "17:34 Connect 2400/ARQ/V42bis MNP:N",
@@ -125,10 +112,11 @@ TEST_F(FastmoveRun, WholeLogWalksEveryCallNewestFirst) {
 TEST_F(FastmoveRun, RunsAgainMergeIntoTheExistingLeaderboard) {
   ASSERT_EQ(run_program(launch_of({"3"}, std::nullopt, home_.home())).exit_status, 0);
   // A later, faster Zmodem download with MNP replaces Greg's entry and rises above Ymodem-G.
-  home_.write("Activity.003",
-              kNodeThreeLog + lines({kSeparator, "19:16 BARBARA ROSSI [Node 3] at 14400",
-                                     "19:16 Connect 14400/ARQ/V32bis MNP:Y",
-                                     "19:20:00    [DL] X.ZIP (1 bytes) via Zmodem (CPS = 1700)"}));
+  home_.write(
+      "Activity.003",
+      kNodeThreeLog + log_lines({kSeparator, "19:16 BARBARA ROSSI [Node 3] at 14400",
+                                 "19:16 Connect 14400/ARQ/V32bis MNP:Y",
+                                 "19:20:00    [DL] X.ZIP (1 bytes) via Zmodem (CPS = 1700)"}));
   ASSERT_EQ(run_program(after_call()).exit_status, 0);
   EXPECT_EQ(home_.read("FASTMOVE.DAT"),
             blank_records(10) + "1700 YZmodem      Barbara Rossi                   14400\r\n" +

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bbs_files.h"
 #include "child_process.h"
 #include "leaderboard_file.h"
 #include "temp_dir.h"
@@ -15,15 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kBlankRecord = std::string(kEntryLength, ' ') + "\r\n";
-
-std::string blank_records(int count) {
-  std::string bytes;
-  for (int i = 0; i < count; ++i) {
-    bytes += kBlankRecord;
-  }
-  return bytes;
-}
+using testing::blank_records;
 
 const std::string kSampleEntry = "1650 YZmodem      Greg Williams                   14400";
 

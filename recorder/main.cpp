@@ -3,6 +3,7 @@
 
 #include "console.h"
 #include "console_output.h"
+#include "environment_variable.h"
 #include "failure_report.h"
 #include "process_setup.h"
 #include "program_options.h"
@@ -21,8 +22,9 @@ int main(int argc, char** argv) {
   }
   fm::StandardOutput standard_output;
   fm::Console console(fm::make_standard_output(standard_output));
-  const fm::RecorderInput input{fm::command_tail(argc, argv), fm::environment_value("WCNODEID"),
-                                fm::environment_value("HOMEPATH")};
+  const fm::RecorderInput input{fm::command_tail(argc, argv),
+                                fm::environment_variable("WCNODEID").value_or(""),
+                                fm::environment_variable("HOMEPATH").value_or("")};
   const fm::Status status = fm::run_recorder(console, input);
   // What the screen shows reaches standard output before any error report.
   console.finish();

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bbs_files.h"
 #include "reverse_line_reader.h"
 #include "temp_dir.h"
 
@@ -15,46 +17,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kSeparator = "----------------------------------------";
+using testing::blank_records;
+using testing::kSeparator;
+using testing::log_lines;
+using testing::record_line;
+
 const std::string kBanner = " \xfe FASTMOVE Version 1.7 - 11th May 1993";
-const std::string kBlankRecord = std::string(55, ' ') + "\r\n";
 
-std::string lines(const std::vector<std::string>& in_file_order) {
-  std::string bytes;
-  for (const std::string& line : in_file_order) {
-    bytes += line + "\r\n";
-  }
-  return bytes;
-}
-
+// A call on node 3, the node these tests run as.
 std::string call(const std::string& time, const std::string& name, const std::string& speed,
-                 const std::string& mnp, const std::vector<std::string>& downloads) {
-  std::vector<std::string> block = {kSeparator, time + " " + name + " [Node 3] at " + speed,
-                                    time + " Connect " + speed + "/ARQ MNP:" + mnp};
-  for (const std::string& download : downloads) {
-    block.push_back(download);
-  }
-  block.push_back(time + " Logoff after 7 minutes online");
-  return lines(block);
+                 const std::string& mnp, std::vector<testing::Download> downloads) {
+  return testing::call_block({.caller = name,
+                              .node = 3,
+                              .speed = speed,
+                              .mnp_flag = mnp.front(),
+                              .downloads = std::move(downloads),
+                              .time = time});
 }
 
-std::string download(const std::string& file, const std::string& protocol, int rate) {
-  return "18:05:37    [DL] " + file + " (142339 bytes) via " + protocol +
-         " (CPS = " + std::to_string(rate) + ")";
-}
-
-std::string blank_records(int count) {
-  std::string bytes;
-  for (int i = 0; i < count; ++i) {
-    bytes += kBlankRecord;
-  }
-  return bytes;
-}
-
-std::string record(const std::string& entry) {
-  std::string text = entry;
-  text.resize(55, ' ');
-  return text + "\r\n";
+testing::Download download(const std::string& file, const std::string& protocol, int rate) {
+  return {.protocol = protocol, .rate = std::to_string(rate), .file = file, .bytes = "142339"};
 }
 
 class RecorderRun : public ::testing::Test {
@@ -93,14 +75,15 @@ TEST_F(RecorderRun, AfterCallReportsAndMergesTheNewestCall) {
   EXPECT_EQ(console_.screen().row(), 12);
 
   EXPECT_EQ(home_.read("FASTMOVE.DAT"),
-            blank_records(10) + record("1650 YZmodem      John Smith                      14400") +
-                record("1400 YYmodem      John Smith                      14400") +
+            blank_records(10) +
+                record_line("1650 YZmodem      John Smith                      14400") +
+                record_line("1400 YYmodem      John Smith                      14400") +
                 blank_records(48));
 }
 
 TEST_F(RecorderRun, AfterCallPassesOverABlockThatIsNoCall) {
   home_.write("Activity.003", call("18:02", "JOHN SMITH", "14400", "Y", {}) +
-                                  lines({kSeparator, "18:30 Event[mail] (CPS = 1)"}));
+                                  log_lines({kSeparator, "18:30 Event[mail] (CPS = 1)"}));
   ASSERT_TRUE(run("", "3").ok());
   // The event's header line holds "[" but no " [" from column 7 on.
   EXPECT_EQ(row(4), "");
@@ -113,7 +96,7 @@ TEST_F(RecorderRun, WholeLogReportsEveryCallNewestFirst) {
   home_.write("Activity.007",
               call("17:00", "ANNE ONE", "2400", "N", {download("A.ZIP", "Zmodem", 230)}) +
                   call("18:00", "BOB TWO", "2400", "N", {download("B.ZIP", "Zmodem", 240)}) +
-                  lines({kSeparator, "18:30 Node 7 event"}) +
+                  log_lines({kSeparator, "18:30 Node 7 event"}) +
                   call("19:00", "CAROL THREE", "2400", "N", {download("C.ZIP", "Zmodem", 220)}));
   ASSERT_TRUE(run("7", "").ok());
 
@@ -134,7 +117,8 @@ TEST_F(RecorderRun, WholeLogReportsEveryCallNewestFirst) {
   EXPECT_EQ(colour_at(2, 1), (Colour{7, 0}));
   // The newer call's entry of the same key came first; the older, faster one replaced it.
   EXPECT_EQ(home_.read("FASTMOVE.DAT"),
-            blank_records(30) + record("240  NZmodem      Bob Two                         2400") +
+            blank_records(30) +
+                record_line("240  NZmodem      Bob Two                         2400") +
                 blank_records(29));
 }
 
@@ -233,13 +217,13 @@ TEST_F(RecorderRun, WholeLogThatCannotHaveTheLeaderboardEndsAfterTheNewestReport
 // A log of many calls over every speed class: keys met again with better, equal
 // and worse rates, rates above the cap, local calls, a class pushed over ten entries.
 std::vector<std::string> many_blocks() {
-  std::vector<std::string> blocks = {lines({kSeparator, "17:05 Node 3 started"})};
+  std::vector<std::string> blocks = {log_lines({kSeparator, "17:05 Node 3 started"})};
   const char* protocols[] = {"Zmodem", "Ymodem", "Ymodem-G", "Xmodem", "Xmodem-1K", "Kermit"};
   const char* speeds[] = {"16800", "19200", "14400", "9600", "2400", "1200", "300", "Local"};
   const int top_rates[] = {2200, 2200, 1886, 1257, 314, 157, 39, 900};
   for (int n = 0; n < 48; ++n) {
     const int speed = n % 8;
-    std::vector<std::string> downloads;
+    std::vector<testing::Download> downloads;
     for (int d = 0; d < 1 + n % 3; ++d) {
       const int rate = top_rates[speed] - (n * 7 + d * 13) % 30 + (n % 5 == 0 ? 5 : 0);
       downloads.push_back(download("F" + std::to_string(n) + ".ZIP", protocols[(n + d) % 6], rate));
@@ -289,8 +273,8 @@ std::string merged_whole_log(const std::vector<std::string>& blocks, const std::
 TEST(WholeLogHolds, EndByteIdenticalToMergingBlockByBlock) {
   const std::vector<std::string> blocks = many_blocks();
   const std::string thirty_records =
-      record("2000 YZmodem      Old Timer                       16800") + blank_records(9) +
-      record("1800 NYmodem      Old Timer                       14400") + blank_records(19);
+      record_line("2000 YZmodem      Old Timer                       16800") + blank_records(9) +
+      record_line("1800 NYmodem      Old Timer                       14400") + blank_records(19);
   for (const std::string& start : {std::string(), thirty_records}) {
     const std::string expected = merged_one_by_one(blocks, start);
     ASSERT_EQ(expected.size(), 3420u);

@@ -66,11 +66,8 @@ bool ReverseLineReader::step_back_in_block() {
 // The next block ends at the read position, not at the start of the block in hand:
 // the part of the line already in hand is read again, so that a line that crosses
 // the blocks' boundary lies whole in the new block and needs no fetch of its own.
+// The block in hand has already been searched by take_line_in_hand.
 Result<bool> ReverseLineReader::skip_back_to_line_end() {
-  const bool in_hand = position_ > 0 && position_ - 1 >= block_.start && position_ <= block_.end();
-  if (in_hand && step_back_in_block()) {
-    return true;
-  }
   while (position_ > 0) {
     TRY(load_block_ending_at(position_));
     if (step_back_in_block()) {

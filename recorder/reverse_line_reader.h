@@ -67,7 +67,8 @@ class ReverseLineReader {
   ReverseLineReader(File file, std::uint64_t length) : file_(std::move(file)), position_(length) {}
 
   // Moves the read position back to the CR in front of it, if any, without
-  // keeping what it passes over. True when a CR was found.
+  // keeping what it passes over, once take_line_in_hand has found none in the
+  // block in hand: from here on the blocks are fetched. True when a CR was found.
   Result<bool> skip_back_to_line_end();
   // The same within the block in hand, which holds the read position: false, the
   // position unmoved, when no CR of the block lies before it.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "environment_variable.h"
 #include "failure_report.h"
 #include "process_setup.h"
 #include "run_context.h"
@@ -25,7 +26,7 @@ void write_line(std::string_view line) {
 }
 
 int watch(const fm::WatchOptions& options) {
-  const std::string home = fm::environment_value("HOMEPATH");
+  const std::string home = fm::environment_variable("HOMEPATH").value_or("");
   if (fm::Status readable = fm::home_is_readable(home); !readable) {
     return fm::report_failure(kProgram, readable.error());
   }

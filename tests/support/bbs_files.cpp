@@ -59,14 +59,24 @@ int rate_from_line(std::string_view line) {
 
 }  // namespace
 
+std::string log_lines(const std::vector<std::string>& in_file_order) {
+  std::string bytes;
+  for (const std::string& line : in_file_order) {
+    bytes += line;
+    bytes += kCrLf;
+  }
+  return bytes;
+}
+
 std::string call_block(const CallSpec& call) {
   const std::string node = std::to_string(call.node);
   std::string block = std::string(79, '-') + std::string(kCrLf);
-  block += "12:00 " + call.caller + " [Node " + node + "] at " + call.speed + std::string(kCrLf);
-  block += "12:00 Connect " + call.speed + "/ARQ MNP:" + call.mnp_flag + std::string(kCrLf);
+  block +=
+      call.time + " " + call.caller + " [Node " + node + "] at " + call.speed + std::string(kCrLf);
+  block += call.time + " Connect " + call.speed + "/ARQ MNP:" + call.mnp_flag + std::string(kCrLf);
   for (const Download& download : call.downloads) {
-    block += "12:01:00    [DL] FILE.ZIP (100000 bytes) via " + download.protocol +
-             " (CPS = " + download.rate + ")" + std::string(kCrLf);
+    block += "12:01:00    [DL] " + download.file + " (" + download.bytes + " bytes) via " +
+             download.protocol + " (CPS = " + download.rate + ")" + std::string(kCrLf);
   }
   block += "12:05 Logoff after 5 minutes online" + std::string(kCrLf);
   return block;
@@ -79,11 +89,21 @@ std::string entry_text(std::string_view rate, std::string_view flag, std::string
 }
 
 std::string blank_leaderboard() {
+  return blank_records(60);
+}
+
+std::string blank_records(int count) {
   std::string bytes;
-  for (int number = 1; number <= 60; ++number) {
-    bytes += std::string(55, ' ') + std::string(kCrLf);
+  for (int number = 1; number <= count; ++number) {
+    bytes += record_line("");
   }
   return bytes;
+}
+
+std::string record_line(std::string_view entry) {
+  std::string line(entry);
+  line.resize(kRecordBytes - kCrLf.size(), ' ');
+  return line + std::string(kCrLf);
 }
 
 std::string filled_leaderboard() {

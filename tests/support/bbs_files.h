@@ -1,7 +1,7 @@
 #pragma once
 
-// The files of a BBS home directory as the safety tests build and inspect them:
-// activity log call blocks, leaderboard records and the bulletin's shown leaders.
+// The files of a BBS home directory as the tests build and inspect them: activity
+// log lines and call blocks, leaderboard records and the bulletin's shown leaders.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,9 +18,17 @@ inline constexpr std::size_t kRecordBytes = 57;
 inline constexpr std::size_t kClassBytes = 10 * kRecordBytes;
 inline constexpr std::size_t kLeaderboardBytes = 6 * kClassBytes;
 
+// A line of dashes, as the BBS writes one in front of every block of its log.
+inline const std::string kSeparator(40, '-');
+
+// The lines as the log has them, oldest first, each ending in CR LF.
+std::string log_lines(const std::vector<std::string>& in_file_order);
+
 struct Download {
   std::string protocol;
   std::string rate;  // as the log writes it after "CPS = "
+  std::string file = "FILE.ZIP";
+  std::string bytes = "100000";
 };
 
 // A caller's call block behind its separator line, each line ending in CR LF.
@@ -30,6 +38,7 @@ struct CallSpec {
   std::string speed = "16800";
   char mnp_flag = 'Y';
   std::vector<Download> downloads;  // oldest first, as the log has them
+  std::string time = "12:00";       // of the header and the connect line
 };
 std::string call_block(const CallSpec& call);
 
@@ -37,6 +46,10 @@ std::string call_block(const CallSpec& call);
 std::string entry_text(std::string_view rate, std::string_view flag, std::string_view protocol,
                        std::string_view caller, std::string_view speed);
 std::string blank_leaderboard();
+// count blank records, each ending in CR LF.
+std::string blank_records(int count);
+// The record of one entry: the text filled with blanks to the entry's length.
+std::string record_line(std::string_view entry);
 // A leaderboard of 60 records, every one holding an entry, for checking what stays unchanged.
 std::string filled_leaderboard();
 
