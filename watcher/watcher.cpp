@@ -203,7 +203,8 @@ void Watcher::tell_case_variants(const std::map<std::string, FileStamp>& logs) {
     }
     report_once("variants " + upper,
                 SysError{home_.empty() ? "./" : home_,
-                         listed + " are all logs of node " + *activity_log_node(upper) +
+                         listed + (names.size() == 2 ? " are both" : " are all") +
+                             " logs of node " + *activity_log_node(upper) +
                              "; the one that changes is read"});
   }
 }
