@@ -297,10 +297,15 @@ TEST(WatcherTakes, AStopWhileAStepWaitsForTheLockEndsItBeforeItWrites) {
     ASSERT_TRUE(lock->lock_exclusive());
     append(watched.home, "Activity.001", call_of("HELD BACK", "9600", "940"));
     std::this_thread::sleep_for(kQuiet);
-    const auto sent = std::chrono::steady_clock::now();
-    watch.stop(termination_signal());
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, 3s) << "the stop waited for the lock";
+    watch.signal(termination_signal());
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (!watch.finished() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(watch.finished()) << "the stop waited for the lock";
     lock->unlock();
+    const ProgramOutcome ended = watch.stop(termination_signal());
+    EXPECT_EQ(ended.exit_status, 0);
   }
   EXPECT_FALSE(watched.home.exists("FASTMOVE.DAT"));
 

@@ -69,7 +69,9 @@ Watch::~Watch() {
 }
 
 ProgramOutcome Watch::stop(int signal) {
-  program_->kill(signal);
+  if (!program_->finished()) {
+    program_->kill(signal);
+  }
   stopped_ = true;
   return program_->wait();
 }

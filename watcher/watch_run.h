@@ -54,6 +54,9 @@ class Watch {
   std::vector<std::string> error_lines() const { return lines_of(error_); }
 
   bool finished() { return program_->finished(); }
+  // Sends signal and goes on.
+  void signal(int signal) { program_->kill(signal); }
+  // Sends signal, unless the watch has ended already, and waits for the end.
   ProgramOutcome stop(int signal);
 
  private:
