@@ -32,9 +32,9 @@ TEST(WatcherStart, AHomeNamedWithoutItsFinalSeparatorEndsTheStartWithTheFix) {
   }
   const ProgramOutcome outcome = program.wait();
   EXPECT_EQ(outcome.exit_status, 1);
-  EXPECT_EQ(outcome.err, "FMWATCH: " + home +
-                             ": names a directory, but does not end with \"/\": write HOMEPATH=" +
-                             home + "/\n");
+  EXPECT_EQ(outcome.err,
+            "FMWATCH: " + home +
+                ": names a directory, but does not end with \"/\": write HOMEPATH=" + home + "/\n");
   EXPECT_EQ(outcome.out, "");
 }
 

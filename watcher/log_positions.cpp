@@ -46,8 +46,7 @@ bool parse_line(std::string_view line, LogPositions& positions) {
     return false;
   }
   LogPosition position;
-  if (!parse_number(line.substr(0, first), 10, position.offset) ||
-      second - first - 1 != 16 ||
+  if (!parse_number(line.substr(0, first), 10, position.offset) || second - first - 1 != 16 ||
       !parse_number(line.substr(first + 1, second - first - 1), 16, position.digest)) {
     return false;
   }

@@ -160,8 +160,9 @@ void Watcher::start(const std::map<std::string, FileStamp>& logs) {
   reporter_.line(local_time_text() + " watching " + shown_home + ": " +
                  counted(logs.size(), "activity log", "activity logs"));
   if (logs.empty()) {
-    reporter_.failure(SysError{shown_home, "no activity log yet; the watch goes on and takes "
-                                           "each log as the BBS starts it"});
+    reporter_.failure(SysError{shown_home,
+                               "no activity log yet; the watch goes on and takes "
+                               "each log as the BBS starts it"});
   }
   Result<std::string> path = resolve_path(position_file_path(home_));
   Result<std::optional<std::string>> text =
@@ -172,8 +173,9 @@ void Watcher::start(const std::map<std::string, FileStamp>& logs) {
   } else if (*text) {
     known = parse_positions(**text);
     if (!known) {
-      reporter_.failure(SysError{*path, "not a position file of FMWATCH; the logs as they are "
-                                        "count as taken"});
+      reporter_.failure(SysError{*path,
+                                 "not a position file of FMWATCH; the logs as they are "
+                                 "count as taken"});
     }
   }
   if (known) {
@@ -201,11 +203,11 @@ void Watcher::tell_case_variants(const std::map<std::string, FileStamp>& logs) {
     for (std::size_t index = 1; index < names.size(); ++index) {
       listed += (index + 1 == names.size() ? " and " : ", ") + names[index];
     }
-    report_once("variants " + upper,
-                SysError{home_.empty() ? "./" : home_,
-                         listed + (names.size() == 2 ? " are both" : " are all") +
-                             " logs of node " + *activity_log_node(upper) +
-                             "; the one that changes is read"});
+    report_once(
+        "variants " + upper,
+        SysError{home_.empty() ? "./" : home_,
+                 listed + (names.size() == 2 ? " are both" : " are all") + " logs of node " +
+                     *activity_log_node(upper) + "; the one that changes is read"});
   }
 }
 
@@ -358,8 +360,8 @@ Status home_can_be_watched(const std::string& home) {
   if (last_component_start(home) < home.size()) {
     Result<EntryStatus> named = entry_status(home);
     if (named && named->type == EntryType::kDirectory) {
-      return SysError{home, "names a directory, but does not end with \"/\": write HOMEPATH=" +
-                                home + "/"};
+      return SysError{
+          home, "names a directory, but does not end with \"/\": write HOMEPATH=" + home + "/"};
     }
   }
   TRY(directory_names(home));
