@@ -107,6 +107,7 @@ class HomeCheck {
   void configuration();
   void activity_logs();
   void activity_log(const std::string& name, bool of_node);
+  void case_variants(const std::vector<std::string>& logs);
   void leaderboard();
   void lock_file();
   void lock_state(const SystemFile& file);
@@ -316,6 +317,22 @@ void HomeCheck::activity_logs() {
   std::sort(logs.begin(), logs.end());
   for (const std::string& name : logs) {
     activity_log(name, name == node_log);
+  }
+  case_variants(logs);
+}
+
+// The BBS sees names without regard to case, so two logs of one node are a live
+// log and a leftover copy.
+void HomeCheck::case_variants(const std::vector<std::string>& logs) {
+  for (std::size_t first = 0; first < logs.size(); ++first) {
+    for (std::size_t other = first + 1; other < logs.size(); ++other) {
+      if (names_match(logs[first], logs[other])) {
+        report_.problem(logs[first], logs[first] + " and " + logs[other] +
+                                         " are both logs of one node: FASTMOVE reads the one "
+                                         "named exactly as it looks for it, FMWATCH the one that "
+                                         "changes; remove the one the BBS no longer writes");
+      }
+    }
   }
 }
 

@@ -342,6 +342,15 @@ TEST(HomeCheck, NamesAConfigurationInAnotherCase) {
                         true};
        },
        1},
+      {"a node's log beside an old copy in another case",
+       [](Home& h) { h.write("ACTIVITY.002", h.dir().read("Activity.002")); },
+       [](const Home&) {
+         return Finding{"ACTIVITY.002",
+                        "ACTIVITY.002 and Activity.002 are both logs of one node: FASTMOVE reads "
+                        "the one named exactly as it looks for it, FMWATCH the one that changes",
+                        true};
+       },
+       1},
   });
 }
 

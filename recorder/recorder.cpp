@@ -46,12 +46,14 @@ std::string activity_log_path(const RunContext& context) {
 // the recorders of other nodes are never kept waiting for either.
 class Recorder {
  public:
+  // log_end: where the log is taken to end, when not at its end on disk.
   Recorder(Console& console, RunContext context, float mnp_factor, std::string log_path,
-           Leaderboard::Clock::duration hold_limit)
+           std::optional<std::uint64_t> log_end, Leaderboard::Clock::duration hold_limit)
       : console_(console),
         context_(std::move(context)),
         mnp_factor_(mnp_factor),
         log_path_(std::move(log_path)),
+        log_end_(log_end),
         leaderboard_(context_.home, hold_limit) {}
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -72,6 +74,7 @@ class Recorder {
   RunContext context_;
   float mnp_factor_;
   std::string log_path_;
+  std::optional<std::uint64_t> log_end_;
   Leaderboard leaderboard_;
   CallBlockBuilder block_builder_;
   Call call_;
@@ -82,7 +85,8 @@ class Recorder {
 };
 
 Status Recorder::run() {
-  ReverseLineReader log = TRY(ReverseLineReader::open(log_path_));
+  ReverseLineReader log = TRY(log_end_ ? ReverseLineReader::open(log_path_, *log_end_)
+                                       : ReverseLineReader::open(log_path_));
   log.before_each_fetch([this] { return leaderboard_.end(); });
   console_.before_device_write([this] { end_hold_before_output(); });
   const Status walked =
@@ -156,8 +160,8 @@ struct RecorderSetup {
   std::string log_path;  // as the file's name stands on disk
 };
 
-// Up to the point where the log is walked.
-Step<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
+// The run context and the configuration, up to the point where the log is looked for.
+Step<RecorderSetup> prepare_run(Console& console, const RecorderInput& input) {
   std::optional<RunContext> context =
       resolve_recorder_context(input.command_tail, input.wcnodeid, input.homepath);
   if (!context) {
@@ -166,13 +170,19 @@ Step<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
   const Options options =
       TRY(configured_options(context->home, recorder_config_missing_stop(context->home)));
   console.end_line();
+  return RecorderSetup{std::move(*context), options.mnp_factor, ""};
+}
+
+// Up to the point where the log is walked.
+Step<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
+  RecorderSetup setup = TRY(prepare_run(console, input));
   // A node text that would lead out of the home directory names no activity log.
   if (has_path_separator(recorder_node_text(input.command_tail, input.wcnodeid))) {
-    return activity_log_missing_stop(context->node);
+    return activity_log_missing_stop(setup.context.node);
   }
-  std::string log_path = TRY(resolve_path(activity_log_path(*context)));
-  TRY(require_present(log_path, activity_log_missing_stop(context->node)));
-  return RecorderSetup{std::move(*context), options.mnp_factor, std::move(log_path)};
+  setup.log_path = TRY(resolve_path(activity_log_path(setup.context)));
+  TRY(require_present(setup.log_path, activity_log_missing_stop(setup.context.node)));
+  return setup;
 }
 
 }  // namespace
@@ -181,7 +191,17 @@ Step<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
                                  std::chrono::steady_clock::duration hold_limit) {
   RecorderSetup setup = TRY(prepare(console, input));
   Recorder recorder(console, std::move(setup.context), setup.mnp_factor, std::move(setup.log_path),
-                    hold_limit);
+                    std::nullopt, hold_limit);
+  TRY(recorder.run());
+  return recorder.recorded();
+}
+
+Step<RecordedCalls> record_call_ending_at(Console& console, const RecorderInput& input,
+                                          const std::string& log_path, std::uint64_t end) {
+  RecorderSetup setup = TRY(prepare_run(console, input));
+  setup.context.mode = RecorderMode::kAfterCall;
+  Recorder recorder(console, std::move(setup.context), setup.mnp_factor, log_path, end,
+                    kLeaderboardHoldLimit);
   TRY(recorder.run());
   return recorder.recorded();
 }

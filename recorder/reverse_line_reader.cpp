@@ -19,6 +19,12 @@ Result<ReverseLineReader> ReverseLineReader::open(const std::string& path) {
   return ReverseLineReader(std::move(file), length);
 }
 
+Result<ReverseLineReader> ReverseLineReader::open(const std::string& path, std::uint64_t end) {
+  File file = TRY(File::open_read(path));
+  const std::uint64_t length = TRY(file.size());
+  return ReverseLineReader(std::move(file), std::min(length, end));
+}
+
 Result<std::string_view> ReverseLineReader::read_previous_line() {
   if (std::optional<std::string_view> line = take_line_in_hand()) {
     return *line;

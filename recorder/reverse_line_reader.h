@@ -28,6 +28,9 @@ class ReverseLineReader {
  public:
   // Opens the log with the read position at its end.
   static Result<ReverseLineReader> open(const std::string& path);
+  // Opens the log as it stood when it ended at end: the read position there, or at
+  // the end of the log when that comes first.
+  static Result<ReverseLineReader> open(const std::string& path, std::uint64_t end);
 
   // The line in front of the read position; only while read_position() is above 0.
   // A CR ends a line and is part of none; the first byte after it (the LF of the

@@ -1,140 +1,22 @@
-// FMWATCH run on a temporary home with short settle and poll times, against the
-// same calls given to FASTMOVE and TopBoard by hand: the files must come out the
-// same. The waits below wait for a line of the watcher's, with a deadline far
-// beyond what any machine needs; nothing here measures speed.
-
-#include <signal.h>
+// FMWATCH against the same calls given to FASTMOVE and TopBoard by hand: the files
+// must come out the same.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "bbs_files.h"
 #include "built_programs.h"
-#include "program_run.h"
 #include "system_reasons.h"
-#include "temp_dir.h"
+#include "watch_run.h"
 
 namespace fm::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr char kConfig[] = "MNPEXTRA=30\r\nSHOWTOP=10\r\n";
-
-void append(const TempDir& home, const std::string& name, const std::string& bytes) {
-  std::ofstream out(home.path() / name, std::ios::binary | std::ios::app);
-  out << bytes;
-}
-
-CallSpec call_on(int node, std::string caller, std::string speed, std::string rate) {
-  CallSpec call;
-  call.caller = std::move(caller);
-  call.node = node;
-  call.speed = std::move(speed);
-  call.downloads = {{"Zmodem", std::move(rate)}, {"Ymodem-G", "90"}};
-  return call;
-}
-
-// A home directory and the directory its bulletin is made in.
-struct Bbs {
-  TempDir home;
-  TempDir display;
-
-  Bbs() {
-    home.write("FASTMOVE.CFG", kConfig);
-    home.write("Activity.001", call_block(call_on(1, "FIRST CALLER", "2400", "200")));
-  }
-};
-
-// The calls given to the programs by hand, as the BBS's after-call event would.
-void run_by_hand(const Bbs& bbs, int node) {
-  EXPECT_EQ(run_program(recorder_launch(bbs.home.home(), node)).exit_status, 0);
-  EXPECT_EQ(run_program(bulletin_launch(bbs.home.home(), bbs.display.path().string())).exit_status,
-            0);
-}
-
-// The watch ends with the leaderboard and the bulletin of running both programs by hand.
-void expect_files_as_by_hand(const Bbs& watched, const Bbs& by_hand) {
-  EXPECT_EQ(watched.home.read("FASTMOVE.DAT"), by_hand.home.read("FASTMOVE.DAT"));
-  EXPECT_EQ(watched.display.read("FASTMOVE.BBS"), by_hand.display.read("FASTMOVE.BBS"));
-}
-
-class Watch {
- public:
-  Watch(const Watch&) = delete;
-  Watch& operator=(const Watch&) = delete;
-  Watch(const Bbs& bbs, std::vector<std::string> options)
-      : output_(bbs.display.file("watch.out")), error_(bbs.display.file("watch.err")) {
-    ProgramLaunch launch;
-    launch.binary = FMWATCH_BINARY;
-    launch.arguments = std::move(options);
-    launch.environment = {{"HOMEPATH", bbs.home.home()}, {"TZ", "UTC"}};
-    launch.working_directory = bbs.display.path().string();
-    launch.output = Channel::file(output_);
-    launch.error = Channel::file(error_);
-    program_.emplace(launch);
-    EXPECT_TRUE(wait_for_lines(1)) << "the watch did not start";
-  }
-
-  // Whether the watch has written at least count lines before the deadline.
-  bool wait_for_lines(std::size_t count) { return wait_for(output_, count); }
-  bool wait_for_error_lines(std::size_t count) { return wait_for(error_, count); }
-
-  std::vector<std::string> lines() const { return lines_of(output_); }
-  std::vector<std::string> error_lines() const { return lines_of(error_); }
-
-  // A watch that a test leaves running is ended with it.
-  ~Watch() {
-    if (!stopped_) {
-      program_->kill();
-    }
-  }
-
-  ProgramOutcome stop(int signal = SIGTERM) {
-    program_->kill(signal);
-    stopped_ = true;
-    return program_->wait();
-  }
-
- private:
-  bool wait_for(const std::string& path, std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (lines_of(path).size() < count) {
-      if (std::chrono::steady_clock::now() > deadline || program_->finished()) {
-        return false;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
-  }
-
-  static std::vector<std::string> lines_of(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-      lines.push_back(line);
-    }
-    return lines;
-  }
-
-  std::string output_;
-  std::string error_;
-  std::optional<RunningProgram> program_;
-  bool stopped_ = false;
-};
-
-const std::vector<std::string> kQuick = {"--settle", "0.3", "--poll", "0.05"};
-
-// What a line tells after its time: 'node 001: First caller, ...'.
-std::string told(const std::string& line) {
-  return line.substr(std::string("2026-12-25 07:30:00 ").size());
-}
 
 TEST(Watcher, ACallTakenGivesTheFilesOfRunningBothProgramsByHand) {
   if (const std::optional<std::string> why = stop_signals_unavailable()) {
@@ -156,7 +38,7 @@ TEST(Watcher, ACallTakenGivesTheFilesOfRunningBothProgramsByHand) {
             "bulletin FASTMOVE.BBS made");
   expect_files_as_by_hand(watched, by_hand);
 
-  const ProgramOutcome ended = watch.stop();
+  const ProgramOutcome ended = watch.stop(termination_signal());
   EXPECT_EQ(ended.exit_status, 0);
   EXPECT_EQ(ended.signal, 0);
 }
@@ -221,7 +103,7 @@ TEST(Watcher, AStopSignalEndsTheWatchBetweenStepsWithWholeFiles) {
                  call_on(1, "CALLER " + std::to_string(call), "2400", std::to_string(100 + call))));
       std::this_thread::sleep_for(30ms);
     }
-    const ProgramOutcome ended = watch.stop();
+    const ProgramOutcome ended = watch.stop(termination_signal());
     EXPECT_EQ(ended.exit_status, 0) << "round " << round;
 
     TempDir again;
@@ -240,8 +122,8 @@ TEST(Watcher, AStopSignalEndsTheWatchBetweenStepsWithWholeFiles) {
 }
 
 // A step that fails on the platform is told in one line, as the programs tell it,
-// and the watch goes on: once the cause is gone, the next call is taken as ever.
-TEST(Watcher, AFailedStepIsOneErrorLineAndTheWatchGoesOn) {
+// and tried again at every poll: once the cause is gone, the call is taken.
+TEST(Watcher, AFailedStepIsOneErrorLineAndIsTakenOnceTheCauseIsGone) {
   if (const std::optional<std::string> why = stop_signals_unavailable()) {
     GTEST_SKIP() << *why;
   }
@@ -250,28 +132,32 @@ TEST(Watcher, AFailedStepIsOneErrorLineAndTheWatchGoesOn) {
   std::filesystem::create_directory(watched.home.path() / "FASTMOVE.DAT");
   Watch watch(watched, kQuick);
 
-  const std::string lost = call_block(call_on(1, "LOST CALLER", "2400", "210"));
-  append(watched.home, "Activity.001", lost);
+  const std::string delayed = call_block(call_on(1, "DELAYED CALLER", "2400", "210"));
+  append(watched.home, "Activity.001", delayed);
   ASSERT_TRUE(watch.wait_for_error_lines(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(watch.error_lines(),
             std::vector<std::string>{"FMWATCH: " + watched.home.file("FASTMOVE.DAT") +
                                      ": Not a regular file"});
   EXPECT_EQ(watch.lines().size(), 1U) << "a line for a call that was not taken";
 
   std::filesystem::remove(watched.home.path() / "FASTMOVE.DAT");
-  const std::string next = call_block(call_on(1, "NEXT CALLER", "14400", "1650"));
-  append(watched.home, "Activity.001", next);
-  append(by_hand.home, "Activity.001", lost + next);
+  append(by_hand.home, "Activity.001", delayed);
   run_by_hand(by_hand, 1);
-
   ASSERT_TRUE(watch.wait_for_lines(2));
   EXPECT_EQ(told(watch.lines()[1]),
-            "node 001: Next Caller, 2 downloads merged, 2 entered the leaderboard; "
+            "node 001: Delayed Caller, 2 downloads merged, 2 entered the leaderboard; "
             "bulletin FASTMOVE.BBS made");
+
+  const std::string next = call_block(call_on(1, "NEXT CALLER", "14400", "1650"));
+  append(watched.home, "Activity.001", next);
+  append(by_hand.home, "Activity.001", next);
+  run_by_hand(by_hand, 1);
+  ASSERT_TRUE(watch.wait_for_lines(3));
   expect_files_as_by_hand(watched, by_hand);
   EXPECT_EQ(watch.error_lines().size(), 1U) << "the failure told more than once";
 
-  const ProgramOutcome ended = watch.stop();
+  const ProgramOutcome ended = watch.stop(termination_signal());
   EXPECT_EQ(ended.exit_status, 0);
   EXPECT_EQ(ended.signal, 0);
 }

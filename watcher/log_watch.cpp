@@ -12,7 +12,7 @@ std::vector<std::string> LogWatch::poll(const std::map<std::string, FileStamp>& 
     if (known != logs_.end()) {
       state.changed_at = known->second.changed_at;
     }
-    const bool changed = known == logs_.end() ? !first_poll_ : !(known->second.stamp == stamp);
+    const bool changed = known == logs_.end() || !(known->second.stamp == stamp);
     if (changed) {
       state.changed_at = now;
     } else if (state.changed_at && now - *state.changed_at >= settle_) {
@@ -22,7 +22,6 @@ std::vector<std::string> LogWatch::poll(const std::map<std::string, FileStamp>& 
     next.emplace(name, state);
   }
   logs_ = std::move(next);
-  first_poll_ = false;
   return settled;
 }
 

@@ -3,7 +3,8 @@
 // Which activity logs of the home directory have a call to take: a log that
 // changed and then stayed unchanged for the settle time. The BBS appends a call's
 // lines over its last seconds, so a log still growing is left alone until it
-// settles; the state at start counts as seen.
+// settles. A log new to the watch, those found at start included, counts as
+// changed: what has been taken of it is the positions' business, not the stamps'.
 
 #include <chrono>
 #include <map>
@@ -34,7 +35,6 @@ class LogWatch {
 
   Clock::duration settle_;
   std::map<std::string, LogState> logs_;
-  bool first_poll_ = true;
 };
 
 }  // namespace fm

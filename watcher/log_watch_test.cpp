@@ -21,12 +21,21 @@ class LogWatchTest : public ::testing::Test {
 };
 
 TEST_F(LogWatchTest, AChangeIsTakenOnceItHasStayedForTheSettleTime) {
-  EXPECT_EQ(poll({{"Activity.001", {10, 1}}}), Names());  // the state at start is seen
-  EXPECT_EQ(poll({{"Activity.001", {20, 2}}}), Names());  // changed
+  EXPECT_EQ(poll({{"Activity.001", {10, 1}}}), Names());  // new to the watch
+  EXPECT_EQ(poll({{"Activity.001", {20, 2}}}), Names());  // changed again
   EXPECT_EQ(poll({{"Activity.001", {20, 2}}}), Names());
   EXPECT_EQ(poll({{"Activity.001", {20, 2}}}), Names());
   EXPECT_EQ(poll({{"Activity.001", {20, 2}}}), Names{"Activity.001"});  // 3 s unchanged
   EXPECT_EQ(poll({{"Activity.001", {20, 2}}}), Names());                // once per change
+}
+
+// The positions, not the stamps, tell whether the log gained calls while the watch was down.
+TEST_F(LogWatchTest, ALogFoundAtStartIsLookedAtOnceItHasSettled) {
+  EXPECT_EQ(poll({{"Activity.001", {10, 1}}}), Names());
+  EXPECT_EQ(poll({{"Activity.001", {10, 1}}}), Names());
+  EXPECT_EQ(poll({{"Activity.001", {10, 1}}}), Names());
+  EXPECT_EQ(poll({{"Activity.001", {10, 1}}}), Names{"Activity.001"});
+  EXPECT_EQ(poll({{"Activity.001", {10, 1}}}), Names());
 }
 
 TEST_F(LogWatchTest, ALogStillGrowingWaitsAndANewLogCountsAsChanged) {

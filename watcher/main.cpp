@@ -2,6 +2,7 @@
 // DOS BBS inside an emulator), watches the activity logs of the home directory and
 // does what FASTMOVE and TopBoard would do after each call.
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,24 +21,41 @@ namespace {
 
 constexpr std::string_view kProgram = "FMWATCH";
 
+// A caller's bytes (a name, a file name) reach the sysop's terminal or journal
+// as text only: control bytes are shown as "?".
+std::string shown_safely(std::string_view text) {
+  std::string shown(text);
+  for (char& byte : shown) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code < 32 || code == 127) {
+      byte = '?';
+    }
+  }
+  return shown;
+}
+
 // A watcher whose output nobody reads any more goes on watching.
 void write_line(std::string_view line) {
-  static_cast<void>(fm::write_standard_output(std::string(line) + "\n"));
+  static_cast<void>(fm::write_standard_output(shown_safely(line) + "\n"));
+}
+
+int report(const fm::SysError& failure) {
+  return fm::report_failure(kProgram,
+                            fm::SysError{shown_safely(failure.file), shown_safely(failure.reason)});
 }
 
 int watch(const fm::WatchOptions& options) {
   const std::string home = fm::environment_variable("HOMEPATH").value_or("");
-  if (fm::Status readable = fm::home_is_readable(home); !readable) {
-    return fm::report_failure(kProgram, readable.error());
+  if (fm::Status watchable = fm::home_can_be_watched(home); !watchable) {
+    return report(watchable.error());
   }
   // Held back from here on, so that a signal ends the watch between steps only.
   fm::StopSignals signals;
   fm::Watcher watcher(home, options, {write_line, [](const fm::SysError& failure) {
-                                        static_cast<void>(fm::report_failure(kProgram, failure));
+                                        static_cast<void>(report(failure));
                                       }});
-  // The first look at the logs takes the state at start as seen.
   do {
-    watcher.poll([&signals] { return signals.arrived(); });
+    watcher.poll([&signals](std::chrono::nanoseconds duration) { return signals.wait(duration); });
   } while (!signals.wait(options.poll));
   return 0;
 }
@@ -51,7 +69,7 @@ int main(int argc, char** argv) {
   const fm::WatchCommand command =
       fm::parse_watch_command(std::vector<std::string>(argv + 1, argv + argc));
   if (const auto* usage = std::get_if<fm::UsageError>(&command)) {
-    return fm::report_failure(kProgram, fm::SysError{"usage", usage->message});
+    return report(fm::SysError{"usage", usage->message});
   }
   if (const auto* request = std::get_if<fm::WatchRequest>(&command)) {
     static_cast<void>(fm::write_standard_output(*request == fm::WatchRequest::kHelp

@@ -1,8 +1,9 @@
 #pragma once
 
-// SIGINT and SIGTERM end the watch, but only between steps: they are held back
+// SIGINT, SIGTERM and SIGHUP end the watch, but only between steps: they are held back
 // while a step runs, so that no write is cut off half-way, and taken while the
-// watch sleeps, which they cut short.
+// watch sleeps, which they cut short, and while a step waits for another
+// program's lock, which ends the step before it writes.
 
 #include <chrono>
 

@@ -13,6 +13,8 @@ sigset_t stop_set() {
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
+  // Closing the terminal the watch was started from ends it the same way.
+  sigaddset(&set, SIGHUP);
   return set;
 }
 

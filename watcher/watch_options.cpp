@@ -55,17 +55,19 @@ std::string watch_usage() {
   return "Usage: FMWATCH [--settle SECONDS] [--poll SECONDS] [--no-bulletin]\n"
          "       FMWATCH --help | --version\n"
          "\n"
-         "Watches the activity logs of the BBS home directory (HOMEPATH) and, after each\n"
-         "call, does what FASTMOVE and TopBoard would do from the BBS's after-call event:\n"
-         "merges the call's downloads into FASTMOVE.DAT and makes the bulletin.\n"
+         "Watches the activity logs of the BBS home directory (HOMEPATH) and, for each\n"
+         "call the BBS appends, does what FASTMOVE and TopBoard would do from the BBS's\n"
+         "after-call event: merges the call's downloads into FASTMOVE.DAT and makes the\n"
+         "bulletin. How far each log was taken is kept in FMWATCH.POS in the home\n"
+         "directory, so calls logged while the watch is down are taken at its start.\n"
          "\n"
          "  --settle SECONDS  how long a log must stay unchanged after it changed before\n"
-         "                    its newest call is taken (default 5; decimals allowed)\n"
+         "                    its new calls are taken (default 5; decimals allowed)\n"
          "  --poll SECONDS    how often the home directory is looked at (default 1)\n"
          "  --no-bulletin     merge only; do not make the bulletin\n"
          "\n"
          "The bulletin goes where TopBoard started in this directory would put it.\n"
-         "SIGINT or SIGTERM ends the watch after the step in hand.\n";
+         "SIGINT, SIGTERM or SIGHUP ends the watch after the step in hand.\n";
 }
 
 }  // namespace fm

@@ -9,13 +9,22 @@
 #include "directory.h"
 #include "file.h"
 #include "file_name.h"
+#include "file_replace.h"
+#include "file_status.h"
 #include "leaderboard_file.h"
 #include "local_time.h"
+#include "log_stretch.h"
 #include "recorder.h"
 #include "run_context.h"
+#include "text_ops.h"
 
 namespace fm {
 namespace {
+
+using namespace std::chrono_literals;
+
+// How often a step that waits for another program's lock looks for a stop.
+constexpr auto kLockLookInterval = 50ms;
 
 // The local time a line begins with: '2026-12-25 07:30:12'.
 std::string local_time_text() {
@@ -30,11 +39,8 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-// What the recorder did with the newest call block, as the watch tells it.
+// What the recorder did with a caller's block, as the watch tells it.
 std::string recorded_text(const RecordedCalls& recorded) {
-  if (recorded.calls == 0) {
-    return "the newest call block is no caller's";
-  }
   return recorded.newest_caller + ", " +
          counted(recorded.downloads, "download merged", "downloads merged") + ", " +
          counted(recorded.entered, "entered", "entered") + " the leaderboard";
@@ -53,6 +59,28 @@ Result<std::optional<std::string>> leaderboard_bytes(const std::string& home) {
   return std::optional<std::string>(std::move(bytes));
 }
 
+// The logs in the order of their nodes, whatever case each name is in.
+void sort_by_node(std::vector<std::string>& names) {
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const std::string node_a = *activity_log_node(a);
+    const std::string node_b = *activity_log_node(b);
+    return node_a != node_b ? node_a < node_b : a < b;
+  });
+}
+
+// The stamp of the regular file at path; nullopt when it is gone (a dangling link
+// included), a failure when it cannot be looked at or is no regular file.
+Result<std::optional<FileStamp>> look_at(const std::string& path) {
+  const EntryStatus status = TRY(entry_status(path));
+  if (status.type == EntryType::kMissing) {
+    return std::optional<FileStamp>();
+  }
+  if (status.type != EntryType::kRegular) {
+    return SysError{path, "Not a regular file"};
+  }
+  return file_stamp(path);
+}
+
 }  // namespace
 
 Watcher::Watcher(std::string home, const WatchOptions& options, Reporter reporter)
@@ -61,91 +89,281 @@ Watcher::Watcher(std::string home, const WatchOptions& options, Reporter reporte
       reporter_(std::move(reporter)),
       watch_(std::chrono::duration_cast<LogWatch::Clock::duration>(options.settle)) {}
 
-void Watcher::poll(const std::function<bool()>& should_stop) {
-  Result<std::map<std::string, FileStamp>> logs = activity_logs();
+void Watcher::poll(const StopWait& stop_wait) {
+  std::optional<std::map<std::string, FileStamp>> logs = look_at_logs();
   if (!logs) {
-    if (last_directory_failure_ != logs.error().reason) {
-      reporter_.failure(logs.error());
-      last_directory_failure_ = logs.error().reason;
-    }
     return;
   }
-  last_directory_failure_.reset();
   if (!started_) {
-    // The sysop sees that the watch runs, and where.
-    reporter_.line(local_time_text() + " watching " + (home_.empty() ? "./" : home_) + ": " +
-                   counted(logs->size(), "activity log", "activity logs"));
+    start(*logs);
     started_ = true;
   }
-  std::vector<std::string> settled = watch_.poll(*logs, LogWatch::Clock::now());
-  // In the order of the nodes, whatever case each log's name is in.
-  std::stable_sort(settled.begin(), settled.end(), [](const std::string& a, const std::string& b) {
-    return *activity_log_node(a) < *activity_log_node(b);
-  });
-  for (const std::string& log_name : settled) {
-    if (should_stop()) {
-      return;
+  tell_case_variants(*logs);
+  std::vector<std::string> due = watch_.poll(*logs, LogWatch::Clock::now());
+  for (const std::string& name : pending_) {
+    if (logs->contains(name) && std::find(due.begin(), due.end(), name) == due.end()) {
+      due.push_back(name);
     }
-    take_call(log_name);
   }
+  sort_by_node(due);
+  for (const std::string& name : due) {
+    if (stop_wait(0ns)) {
+      break;
+    }
+    take_log(name, logs->at(name).size, stop_wait);
+  }
+  // A log that is gone is forgotten: one that appears under its name is new.
+  std::erase_if(positions_, [&](const auto& entry) {
+    return !logs->contains(entry.first) && !unlooked_.contains(entry.first);
+  });
+  std::erase_if(pending_, [&](const std::string& name) { return !logs->contains(name); });
+  if (bulletin_pending_ && !stop_wait(0ns)) {
+    retry_bulletin();
+  }
+  save_positions();
 }
 
-// One directory read and a stat per log.
-Result<std::map<std::string, FileStamp>> Watcher::activity_logs() const {
+// One directory read and a look at each log. An entry that cannot be looked at, or
+// is no regular file, is told once and passed over: the other logs are watched on.
+std::optional<std::map<std::string, FileStamp>> Watcher::look_at_logs() {
+  Result<std::vector<std::string>> names = directory_names(home_);
+  if (!names) {
+    report_once(home_, names.error());
+    return std::nullopt;
+  }
+  failures_.recovered(home_);
   std::map<std::string, FileStamp> logs;
-  for (const std::string& name : TRY(directory_names(home_))) {
+  unlooked_.clear();
+  for (const std::string& name : *names) {
     if (!activity_log_node(name)) {
       continue;
     }
-    if (const std::optional<FileStamp> stamp = TRY(file_stamp(home_ + name))) {
-      logs.emplace(name, *stamp);
+    const std::string path = path_of(name);
+    Result<std::optional<FileStamp>> stamp = look_at(path);
+    if (!stamp) {
+      report_once(path, stamp.error());
+      unlooked_.insert(name);
+      continue;
+    }
+    failures_.recovered(path);
+    if (*stamp) {
+      logs.emplace(name, **stamp);
     }
   }
   return logs;
 }
 
-void Watcher::take_call(const std::string& log_name) {
-  const std::string node = *activity_log_node(log_name);
-  Result<std::string> outcome = outcome_of_call(node);
-  if (!outcome) {
-    reporter_.failure(outcome.error());
+// The positions of the last watch, or, on the first start (or after a position
+// file that is not one), the logs as they are now, which count as seen.
+void Watcher::start(const std::map<std::string, FileStamp>& logs) {
+  const std::string shown_home = home_.empty() ? "./" : home_;
+  reporter_.line(local_time_text() + " watching " + shown_home + ": " +
+                 counted(logs.size(), "activity log", "activity logs"));
+  if (logs.empty()) {
+    reporter_.failure(SysError{shown_home,
+                               "no activity log yet; the watch goes on and takes "
+                               "each log as the BBS starts it"});
+  }
+  Result<std::string> path = resolve_path(position_file_path(home_));
+  Result<std::optional<std::string>> text =
+      path ? read_position_file(*path) : Result<std::optional<std::string>>(path.error());
+  std::optional<LogPositions> known;
+  if (!text) {
+    reporter_.failure(text.error());
+  } else if (*text) {
+    known = parse_positions(**text);
+    if (!known) {
+      reporter_.failure(SysError{*path,
+                                 "not a position file of FMWATCH; the logs as they are "
+                                 "count as taken"});
+    }
+  }
+  if (known) {
+    positions_ = *known;
+    saved_positions_ = *known;
     return;
   }
-  reporter_.line(local_time_text() + " node " + node + ": " + *outcome);
+  for (const auto& [name, stamp] : logs) {
+    set_position(name, stamp.size);
+  }
 }
 
-Result<std::string> Watcher::outcome_of_call(const std::string& node) {
-  const std::optional<std::string> before = TRY(leaderboard_bytes(home_));
+// The BBS sees names without regard to case, so two of them for one node are a
+// leftover copy beside the live log; the one that changes is the one read.
+void Watcher::tell_case_variants(const std::map<std::string, FileStamp>& logs) {
+  std::map<std::string, std::vector<std::string>> by_name;
+  for (const auto& [name, stamp] : logs) {
+    by_name[upper_case(name)].push_back(name);
+  }
+  for (const auto& [upper, names] : by_name) {
+    if (names.size() < 2) {
+      continue;
+    }
+    std::string listed = names.front();
+    for (std::size_t index = 1; index < names.size(); ++index) {
+      listed += (index + 1 == names.size() ? " and " : ", ") + names[index];
+    }
+    report_once(
+        "variants " + upper,
+        SysError{home_.empty() ? "./" : home_,
+                 listed + (names.size() == 2 ? " are both" : " are all") + " logs of node " +
+                     *activity_log_node(upper) + "; the one that changes is read"});
+  }
+}
+
+void Watcher::take_log(const std::string& name, std::uint64_t size, const StopWait& stop_wait) {
+  const std::string path = path_of(name);
+  pending_.erase(name);
+  // An emptied log (a rotation that copies and truncates) has nothing to take, and
+  // is never handed to code that would count it as missing.
+  if (size == 0) {
+    set_position(name, 0);
+    return;
+  }
+  const LogPosition known = positions_.contains(name) ? positions_.at(name) : LogPosition{};
+  Result<bool> same = still_holds(path, size, known);
+  Result<std::vector<std::uint64_t>> starts =
+      same ? call_block_starts(path, *same ? known.offset : 0, size)
+           : Result<std::vector<std::uint64_t>>(same.error());
+  if (!starts) {
+    report_once(name, starts.error());
+    pending_.insert(name);
+    return;
+  }
+  for (std::size_t index = 0; index < starts->size(); ++index) {
+    if (stop_wait(0ns) || !wait_for_lock(stop_wait)) {
+      set_position(name, (*starts)[index]);
+      return;
+    }
+    const std::uint64_t end = index + 1 < starts->size() ? (*starts)[index + 1] : size;
+    if (!take_block(name, end)) {
+      set_position(name, (*starts)[index]);
+      pending_.insert(name);
+      return;
+    }
+  }
+  set_position(name, size);
+}
+
+bool Watcher::take_block(const std::string& name, std::uint64_t end) {
+  const std::string node = *activity_log_node(name);
+  Result<std::optional<std::string>> before = leaderboard_bytes(home_);
   Console quiet;
   Step<RecordedCalls> recorded =
-      record_calls(quiet, RecorderInput{"", node, home_}, kLeaderboardHoldLimit);
+      before ? record_call_ending_at(quiet, RecorderInput{"", node, home_}, path_of(name), end)
+             : Step<RecordedCalls>(before.error());
   if (const SysError* error = recorded.error()) {
-    return *error;
+    report_once(name, *error);
+    return false;
   }
+  failures_.recovered(name);
+  std::string text;
   if (const Stop* stop = recorded.stop()) {
-    return stop->message;
+    text = stop->message;
+  } else if (recorded->calls > 0) {
+    text = recorded_text(*recorded);
   }
-  std::string text = recorded_text(*recorded);
-  if (!make_bulletin_ || TRY(leaderboard_bytes(home_)) == before) {
-    return text;
+  Result<std::optional<std::string>> after = leaderboard_bytes(home_);
+  if (make_bulletin_ && (!after || *after != *before)) {
+    text += (text.empty() ? "" : "; ") + bulletin_outcome(node);
   }
-  Step<std::string> bulletin = bulletin_outcome(node);
-  if (const SysError* error = bulletin.error()) {
-    reporter_.failure(*error);
-    return text + "; the bulletin could not be made";
+  if (!text.empty()) {
+    reporter_.line(local_time_text() + " node " + node + ": " + text);
   }
-  if (const Stop* stop = bulletin.stop()) {
-    return text + "; no bulletin: " + stop->message;
-  }
-  return text + "; bulletin " + *bulletin + " made";
+  return true;
 }
 
-Step<std::string> Watcher::bulletin_outcome(const std::string& node) {
+std::string Watcher::bulletin_outcome(const std::string& node) {
   Console quiet;
-  return make_bulletin(quiet, BulletinEnvironment{node, home_});
+  Step<std::string> bulletin = make_bulletin(quiet, BulletinEnvironment{node, home_});
+  if (const SysError* error = bulletin.error()) {
+    report_once("bulletin", *error);
+    bulletin_pending_ = node;
+    return "the bulletin could not be made";
+  }
+  bulletin_pending_.reset();
+  failures_.recovered("bulletin");
+  if (const Stop* stop = bulletin.stop()) {
+    return "no bulletin: " + stop->message;
+  }
+  return "bulletin " + *bulletin + " made";
 }
 
-Status home_is_readable(const std::string& home) {
+// A bulletin that failed is made at the next poll that can, with no call needed.
+void Watcher::retry_bulletin() {
+  const std::string node = *bulletin_pending_;
+  std::string outcome = bulletin_outcome(node);
+  if (!bulletin_pending_) {
+    reporter_.line(local_time_text() + " node " + node + ": " + outcome + " after all");
+  }
+}
+
+bool Watcher::wait_for_lock(const StopWait& stop_wait) {
+  Result<std::string> path = resolve_path(lock_path(home_));
+  if (!path) {
+    return true;
+  }
+  if (!lock_probe_ || lock_probe_->path() != *path) {
+    lock_probe_.reset();
+    Result<std::optional<LockFile>> opened = LockFile::open_existing(*path);
+    if (!opened || !*opened) {
+      return true;
+    }
+    lock_probe_ = std::move(**opened);
+  }
+  if (!lock_probe_->writable()) {
+    return true;
+  }
+  for (;;) {
+    Result<bool> free = lock_probe_->try_lock_exclusive();
+    if (!free) {
+      return true;
+    }
+    if (*free) {
+      lock_probe_->unlock();
+      return true;
+    }
+    if (stop_wait(kLockLookInterval)) {
+      return false;
+    }
+  }
+}
+
+void Watcher::set_position(const std::string& name, std::uint64_t offset) {
+  Result<LogPosition> position = position_in(path_of(name), offset);
+  if (position) {
+    positions_[name] = *position;
+  }
+}
+
+void Watcher::save_positions() {
+  if (positions_ == saved_positions_) {
+    return;
+  }
+  Result<std::string> path = resolve_path(position_file_path(home_));
+  Status written = path ? replace_file(*path, positions_text(positions_)) : Status(path.error());
+  if (!written) {
+    report_once("positions", written.error());
+    return;
+  }
+  failures_.recovered("positions");
+  saved_positions_ = positions_;
+}
+
+void Watcher::report_once(const std::string& subject, const SysError& failure) {
+  if (failures_.is_news(subject, failure)) {
+    reporter_.failure(failure);
+  }
+}
+
+Status home_can_be_watched(const std::string& home) {
+  if (last_component_start(home) < home.size()) {
+    Result<EntryStatus> named = entry_status(home);
+    if (named && named->type == EntryType::kDirectory) {
+      return SysError{
+          home, "names a directory, but does not end with \"/\": write HOMEPATH=" + home + "/"};
+    }
+  }
   TRY(directory_names(home));
   return ok_status();
 }
