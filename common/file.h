@@ -3,8 +3,10 @@
 // Files as the system uses them: opened for one step, read and written at byte
 // offsets with one system call per request. Only regular files are opened: a
 // directory, FIFO, device or socket at the name is a failure ("Not a regular
-// file"), and a FIFO is refused without waiting for its other end. One
-// implementation file per platform.
+// file"), and a FIFO is refused without waiting for its other end. A symbolic link
+// at the name is followed only when it belongs to root, to the user running the
+// program or to the owner of its directory ("Symbolic link owned by another
+// user"). One implementation file per platform.
 
 #include <cstdint>
 #include <optional>
@@ -25,11 +27,10 @@ class File {
   static Result<File> open_read(const std::string& path);
   // Existing file, read and write; no file when it is missing.
   static Result<std::optional<File>> open_update_if_present(const std::string& path);
-  // Read and write, else write only, else read only; created when missing.
-  static Result<File> open_any(const std::string& path);
-  // As open_any, but a missing file that the directory does not let us create (a
-  // read-only home directory) is no file rather than an error.
-  static Result<std::optional<File>> open_any_or_none(const std::string& path);
+  // Read only, else write only (enough to learn its size); no file when it is
+  // missing. Never created: a file that is only looked at or read must not appear,
+  // not even for a moment, where a link or a name in another case could lead.
+  static Result<std::optional<File>> open_present(const std::string& path);
 
   Result<std::uint64_t> size() const;
   // Reads up to buffer.size() bytes at offset in one request; fewer at the end of the file.

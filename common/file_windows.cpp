@@ -61,33 +61,20 @@ Result<std::optional<File>> File::open_update_if_present(const std::string& path
   return std::optional<File>(TRY(adopt(handle, path)));
 }
 
-Result<std::optional<File>> File::open_any_or_none(const std::string& path) {
-  NativeHandle handle = open_handle(path, kReadWrite, OPEN_ALWAYS);
+Result<std::optional<File>> File::open_present(const std::string& path) {
+  NativeHandle handle = open_handle(path, GENERIC_READ, OPEN_EXISTING);
   DWORD error = handle == kNoHandle ? ::GetLastError() : NO_ERROR;
   if (handle == kNoHandle && is_refusal(error)) {
-    handle = open_handle(path, GENERIC_WRITE, OPEN_ALWAYS);
+    handle = open_handle(path, GENERIC_WRITE, OPEN_EXISTING);
     error = handle == kNoHandle ? ::GetLastError() : NO_ERROR;
   }
-  if (handle == kNoHandle && is_refusal(error)) {
-    // Creation was refused, so a file that is not there now stays missing.
-    handle = open_handle(path, GENERIC_READ, OPEN_EXISTING);
-    error = handle == kNoHandle ? ::GetLastError() : NO_ERROR;
-    if (handle == kNoHandle && is_missing(error)) {
-      return std::optional<File>();
-    }
+  if (handle == kNoHandle && is_missing(error)) {
+    return std::optional<File>();
   }
   if (handle == kNoHandle) {
     return opening_error(path, error);
   }
   return std::optional<File>(TRY(adopt(handle, path)));
-}
-
-Result<File> File::open_any(const std::string& path) {
-  std::optional<File> opened = TRY(open_any_or_none(path));
-  if (!opened) {
-    return SysError{path, error_text(ERROR_FILE_NOT_FOUND)};
-  }
-  return std::move(*opened);
 }
 
 Result<std::uint64_t> File::size() const {

@@ -92,7 +92,7 @@ std::string environment_value(const char* name) {
 }
 
 Result<bool> probe(const std::string& path) {
-  std::optional<File> file = TRY(File::open_any_or_none(path));
+  std::optional<File> file = TRY(File::open_present(path));
   if (!file) {
     return false;
   }

@@ -57,26 +57,33 @@ int hold_lock(const std::string& path) {
   return handle;
 }
 
-// Until some process waits for a lock on the file (Linux lists the waiters in
-// /proc/locks after "->"); where the list is missing, a pause stands in for it.
+// Until another process holds the lock file open (the recorder, trying for the
+// lock now and then); Linux lists each process's descriptors in /proc. Where the
+// list is missing, a pause stands in for it.
 void await_lock_waiter(const std::string& path) {
-  struct stat status {};
-  ASSERT_EQ(::stat(path.c_str(), &status), 0);
-  const std::string inode = ":" + std::to_string(status.st_ino) + " ";
+  const std::filesystem::path own = "/proc/" + std::to_string(::getpid());
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::ifstream locks("/proc/locks");
-    if (!locks) {
+    std::error_code error;
+    if (!std::filesystem::exists("/proc/self/fd", error)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       return;
     }
-    for (std::string line; std::getline(locks, line);) {
-      if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) {
-        return;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+      if (process.path() == own) {
+        continue;
+      }
+      std::error_code unreadable;
+      for (const auto& fd :
+           std::filesystem::directory_iterator(process.path() / "fd", unreadable)) {
+        std::error_code gone;
+        if (std::filesystem::read_symlink(fd.path(), gone) == path) {
+          return;
+        }
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  FAIL() << "the recorder never waited for the lock";
+  FAIL() << "the recorder never opened the lock file";
 }
 
 class LockFileSwapped : public ::testing::TestWithParam<LockFileSwap> {};
