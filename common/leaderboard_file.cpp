@@ -161,18 +161,31 @@ Result<bool> LeaderboardFile::writes_change_file() const {
 // then each write at its offset, in the order they were made.
 // The old file is closed before the new one takes its name: Windows does not put
 // a file in place over a name that this process still holds open.
+// The writer holds the exclusive lock, so a temporary file older than a minute is
+// a dead writer's. One whose lock file was deleted under it may take this
+// writer's for such a one and remove it: the write is then simply made again.
 Status LeaderboardFile::replace_whole() {
-  FileReplacement replacement = TRY(FileReplacement::begin(path_));
-  if (file_) {
-    TRY(copy_bytes(*file_, replacement));
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    FileReplacement replacement =
+        TRY(FileReplacement::begin(path_, kStaleLeaderboardTemporary));
+    if (file_) {
+      TRY(copy_bytes(*file_, replacement));
+    }
+    for (const Write& write : writes_) {
+      TRY(replacement.write_at(write.offset, write.bytes));
+    }
+    // Closed first: Windows moves nothing over a file that is still open.
+    if (file_) {
+      TRY(file_->close());
+    }
+    const Status committed = replacement.commit();
+    if (committed || attempt == kAttempts || !lost_temporary(committed.error())) {
+      return committed;
+    }
+    // The old file is still in place: its bytes are read again.
+    file_ = TRY(File::open_update_if_present(path_));
   }
-  for (const Write& write : writes_) {
-    TRY(replacement.write_at(write.offset, write.bytes));
-  }
-  if (file_) {
-    TRY(file_->close());
-  }
-  return replacement.commit();
 }
 
 Result<AllEntries> LeaderboardFile::load_all() {

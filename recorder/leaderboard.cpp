@@ -38,9 +38,18 @@ Result<WorkTable*> Leaderboard::table_to_merge(SpeedClass speed_class) {
   return &hold_->tables[index_of(speed_class)];
 }
 
+Result<std::size_t> Leaderboard::merge(Console& console, const Call& call, float mnp_factor) {
+  const SpeedClass speed_class = SpeedClass::for_speed_text(call.speed_text);
+  WorkTable* table = TRY(table_to_merge(speed_class));
+  hold_->calls.push_back(MergedCall{speed_class, call, mnp_factor});
+  // The printing may end the hold: the table is done with before it.
+  return merge_call(console, *table, call, mnp_factor);
+}
+
 Status Leaderboard::begin() {
   if (!lock_) {
     lock_.emplace(TRY(LockFile::open(home_)));
+    lock_->set_wait(lock_wait_);
   }
   TRY(lock_->lock_exclusive());
   Result<Hold> loaded = load(leaderboard_path(home_));
@@ -62,14 +71,14 @@ Result<Leaderboard::Hold> Leaderboard::load(const std::string& exact_path) {
     TRY(file.create());
   }
   const AllEntries entries = TRY(file.load_all());
-  return Hold{std::move(file), tables_of(entries), {}, locked_at};
+  return Hold{std::move(file), tables_of(entries), {}, locked_at, {}};
 }
 
 Status Leaderboard::end() {
   if (!hold_) {
     return ok_status();
   }
-  Status written = write_back(*hold_);
+  Status written = write_back();
   hold_.reset();
   lock_->unlock();
   return written;
@@ -82,7 +91,36 @@ Status Leaderboard::end_if_past_limit() {
   return ok_status();
 }
 
-Status Leaderboard::write_back(Hold& hold) {
+Status Leaderboard::write_back() {
+  for (;;) {
+    if (TRY(lock_->still_named())) {
+      TRY(write_classes(*hold_));
+      // A lock lost during the write lets another holder have loaded the file
+      // before it: merging again once that holder is done puts the calls back.
+      if (TRY(lock_->still_named())) {
+        return ok_status();
+      }
+    }
+    TRY(merge_again_under_new_lock());
+  }
+}
+
+Status Leaderboard::merge_again_under_new_lock() {
+  lock_->unlock();
+  TRY(lock_->lock_exclusive());
+  Hold fresh = TRY(load(leaderboard_path(home_)));
+  fresh.locked_at = hold_->locked_at;
+  for (const MergedCall& merged : hold_->calls) {
+    const std::size_t index = index_of(merged.speed_class);
+    merge_again(fresh.tables[index], merged.call, merged.mnp_factor);
+  }
+  fresh.merged = hold_->merged;
+  fresh.calls = std::move(hold_->calls);
+  *hold_ = std::move(fresh);
+  return ok_status();
+}
+
+Status Leaderboard::write_classes(Hold& hold) {
   for (int number = 1; number <= kSpeedClassCount; ++number) {
     const SpeedClass speed_class(number);
     if (hold.merged[index_of(speed_class)]) {
