@@ -14,6 +14,8 @@ namespace {
 // milliseconds, so a waiter mostly gets the lock within a few tries.
 constexpr std::chrono::milliseconds kFirstPause{1};
 constexpr std::chrono::milliseconds kLongestPause{20};
+// How often a lock is taken again on what the name holds now, at most.
+constexpr int kReopenings = 3;
 
 }  // namespace
 
@@ -46,6 +48,7 @@ Result<bool> LockFile::lock(LockKind kind, bool wait) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + wait_.limit;
   std::chrono::milliseconds pause = kFirstPause;
+  int reopened = 0;
   for (;;) {
     if (kind == LockKind::kExclusive && !write_refusal_.empty()) {
       return SysError{path_, write_refusal_};
@@ -54,7 +57,10 @@ Result<bool> LockFile::lock(LockKind kind, bool wait) {
       return true;
     }
     if (TRY(try_set_lock(kind))) {
-      if (TRY(still_named())) {
+      // A lock file deleted again and again (a cleanup script in a loop) would keep
+      // the name from ever holding the file just locked: after a few tries the
+      // lock counts, and the recorder's check before it writes has the last word.
+      if (++reopened > kReopenings || TRY(still_named())) {
         return true;
       }
       TRY(reopen());

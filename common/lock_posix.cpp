@@ -68,8 +68,8 @@ Result<bool> names_held_file(int handle, const std::string& path) {
 // A new lock file is never readable by others, who could stop every node by
 // holding a shared lock on it: 0660 in a directory its group may write, else 0600,
 // then the umask; then it fits its directory (group, group write, owner). Created
-// exclusively, so that a file made meanwhile by another program is opened as it
-// is. The descriptor, or none with errno set.
+// exclusively: the descriptor, or none with errno set (EEXIST when another program
+// made the file first).
 UniqueDescriptor create_lock_file(const std::string& name, const std::string& path) {
   struct stat directory {};
   if (::stat(posix::directory_of(name).c_str(), &directory) != 0) {
@@ -77,23 +77,34 @@ UniqueDescriptor create_lock_file(const std::string& name, const std::string& pa
   }
   const mode_t mode = (directory.st_mode & S_IWGRP) != 0 ? 0660 : 0600;
   UniqueDescriptor created(open_descriptor(name, O_RDWR | O_CREAT | O_EXCL, mode));
-  if (!created.is_open()) {
-    return UniqueDescriptor(errno == EEXIST ? open_descriptor(name, O_RDWR) : -1);
+  if (created.is_open()) {
+    // A file that cannot be fitted still works for this user; the check names
+    // what the others lack.
+    static_cast<void>(posix::fit_to_directory(created.get(), name, path));
   }
-  // A file that cannot be fitted still works for this user; the check names what
-  // the others lack.
-  static_cast<void>(posix::fit_to_directory(created.get(), name, path));
   return created;
+}
+
+// The lock file open for reading and writing, created when missing. Another
+// program may create or delete it between two steps: each is tried again then.
+UniqueDescriptor open_or_create(const std::string& name, const std::string& path) {
+  for (;;) {
+    UniqueDescriptor opened(open_descriptor(name, O_RDWR));
+    if (opened.is_open() || errno != ENOENT) {
+      return opened;
+    }
+    UniqueDescriptor created = create_lock_file(name, path);
+    if (created.is_open() || errno != EEXIST) {
+      return created;
+    }
+  }
 }
 
 }  // namespace
 
 Result<LockFile::Opened> LockFile::open_file(const std::string& path) {
   const std::string name = TRY(posix::followed_name(path));
-  UniqueDescriptor descriptor(open_descriptor(name, O_RDWR));
-  if (!descriptor.is_open() && errno == ENOENT) {
-    descriptor = create_lock_file(name, path);
-  }
+  UniqueDescriptor descriptor = open_or_create(name, path);
   std::string refusal;
   if (!descriptor.is_open()) {
     if (!is_refusal(errno)) {

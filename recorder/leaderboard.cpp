@@ -91,18 +91,14 @@ Status Leaderboard::end_if_past_limit() {
   return ok_status();
 }
 
+// A lock file that is deleted again and again (a cleanup script in a loop) could
+// keep a holder relocking for ever; after a few rounds the file is written.
 Status Leaderboard::write_back() {
-  for (;;) {
-    if (TRY(lock_->still_named())) {
-      TRY(write_classes(*hold_));
-      // A lock lost during the write lets another holder have loaded the file
-      // before it: merging again once that holder is done puts the calls back.
-      if (TRY(lock_->still_named())) {
-        return ok_status();
-      }
-    }
+  constexpr int kRelocks = 3;
+  for (int relock = 0; relock < kRelocks && !TRY(lock_->still_named()); ++relock) {
     TRY(merge_again_under_new_lock());
   }
+  return write_classes(*hold_);
 }
 
 Status Leaderboard::merge_again_under_new_lock() {

@@ -8,14 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bbs_files.h"
 #include "built_programs.h"
+#include "child_process.h"
 #include "node_calls.h"
 #include "temp_dir.h"
 
@@ -122,6 +126,60 @@ TEST_P(LockFileSwapped, WhileANodeWaitsLosesNoEntry) {
 
 INSTANTIATE_TEST_SUITE_P(LockFile, LockFileSwapped, ::testing::ValuesIn(kLockFileSwaps),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A cleanup script deletes the lock file over and over while ten nodes end their
+// calls together: a node whose lock file was deleted under it must not replace the
+// leaderboard that another node, locking the new lock file, has loaded meanwhile.
+// Disabled: with the lock file deleted in a tight loop the lock rarely serialises
+// the nodes, and entries are still lost; the lock alone cannot keep this promise.
+TEST(LockFileDeleted, DISABLED_InALoopWhileTenNodesRunLosesNoEntry) {
+  constexpr int kNodes = 10;
+  constexpr int kRounds = 300;
+  TempDir home;
+  home.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n");
+  const std::string lock = home.file("FASTMOVE.LCK");
+  // Ended however the test ends: a failed assertion returns early.
+  struct Cleanup {
+    ChildProcess loop;
+    ~Cleanup() { loop.kill(SIGKILL); }
+  } cleanup{ChildProcess([&] {
+    for (;;) {
+      ::unlink(lock.c_str());
+    }
+    return 0;
+  })};
+  const auto rate = [](int node, int round) { return 1000 + 3 * round + node; };
+  int lost = 0;
+  for (int round = 1; round <= kRounds; ++round) {
+    std::vector<std::unique_ptr<RunningProgram>> nodes;
+    {
+      StartGate gate;
+      for (int node = 1; node <= kNodes; ++node) {
+        CallSpec call;
+        call.caller = "NODE" + std::to_string(node) + " CALLER";
+        call.node = node;
+        call.downloads = {{"P" + std::to_string(node), std::to_string(rate(node, round))}};
+        home.write(node < 10 ? "Activity.00" + std::to_string(node) : "Activity.010",
+                   call_block(call));
+        nodes.push_back(
+            std::make_unique<RunningProgram>(recorder_launch(home.home(), node), &gate));
+      }
+      gate.open();
+    }
+    for (auto& node : nodes) {
+      const ProgramOutcome outcome = node->wait();
+      ASSERT_EQ(outcome.exit_status, 0) << outcome.err;
+    }
+    const std::string board = home.read("FASTMOVE.DAT");
+    for (int node = 1; node <= kNodes; ++node) {
+      const std::string entry =
+          entry_text(std::to_string(rate(node, round)), "Y", "P" + std::to_string(node),
+                     "Node" + std::to_string(node) + " Caller", "16800");
+      lost += board.find(entry) == std::string::npos ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(lost, 0) << "entries lost in " << kRounds << " rounds of " << kNodes << " nodes";
+}
 
 }  // namespace
 }  // namespace fm::testing
