@@ -68,7 +68,9 @@ Result<std::optional<File>> File::open_present(const std::string& path) {
     handle = open_handle(path, GENERIC_WRITE, OPEN_EXISTING);
     error = handle == kNoHandle ? ::GetLastError() : NO_ERROR;
   }
-  if (handle == kNoHandle && is_missing(error)) {
+  // A missing directory on the way (the home directory) is a failure, not a
+  // missing file.
+  if (handle == kNoHandle && error == ERROR_FILE_NOT_FOUND) {
     return std::optional<File>();
   }
   if (handle == kNoHandle) {

@@ -400,7 +400,8 @@ TEST_P(KilledWriters, LeaveNoTemporaryFileAfterTheNextRun) {
     StartGate gate;
     RunningProgram run(launch(), &gate);
     gate.open();
-    std::this_thread::sleep_for(std::chrono::microseconds(200 * (attempt % 50)));
+    // Up to 100 ms: a sanitizer build starts far more slowly.
+    std::this_thread::sleep_for(std::chrono::microseconds(250 * attempt));
     run.kill();
     run.wait();
   }
