@@ -19,6 +19,14 @@
 
 namespace fm {
 
+// Which file a name or a descriptor stands for: its device (volume) and its
+// number there. A file replaced by rename is another file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t number = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class File {
  public:
   File() = default;
@@ -33,6 +41,7 @@ class File {
   static Result<std::optional<File>> open_present(const std::string& path);
 
   Result<std::uint64_t> size() const;
+  Result<FileIdentity> identity() const;
   // Reads up to buffer.size() bytes at offset in one request; fewer at the end of the file.
   Result<std::size_t> read_at(std::uint64_t offset, std::span<char> buffer) const;
   // Writes all of data at offset in one request; only a short write is continued.
@@ -56,6 +65,10 @@ class File {
   UniqueDescriptor descriptor_;
   std::string path_;
 };
+
+// The file that path names now (a link that may be followed, followed); none when
+// it is missing.
+Result<std::optional<FileIdentity>> identity_of(const std::string& path);
 
 Status remove_file(const std::string& path);
 // As remove_file, but a file that is already gone counts as removed: another

@@ -78,6 +78,28 @@ Result<std::uint64_t> File::size() const {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
+Result<FileIdentity> File::identity() const {
+  struct stat status {};
+  if (::fstat(descriptor_.get(), &status) != 0) {
+    return last_error(path_);
+  }
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+Result<std::optional<FileIdentity>> identity_of(const std::string& path) {
+  const std::string name = TRY(posix::followed_name(path));
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) {
+    if (errno == ENOENT) {
+      return std::optional<FileIdentity>();
+    }
+    return last_error(path);
+  }
+  return std::optional<FileIdentity>(FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                                                  static_cast<std::uint64_t>(status.st_ino)});
+}
+
 Result<std::size_t> File::read_at(std::uint64_t offset, std::span<char> buffer) const {
   ssize_t count = -1;
   do {

@@ -88,12 +88,27 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : path_(std::move(other.path_)),
       target_(std::move(other.target_)),
       temporary_(std::exchange(other.temporary_, std::string())),
-      file_(std::move(other.file_)) {}
+      file_(std::move(other.file_)),
+      flushed_(other.flushed_) {}
 
 Status FileReplacement::write_at(std::uint64_t offset, std::string_view data) {
   if (Status written = file_.write_at(offset, data); !written) {
     return named(written.error());
   }
+  return ok_status();
+}
+
+Status FileReplacement::flush() {
+  if (flushed_) {
+    return ok_status();
+  }
+  if (Status synced = file_.sync(); !synced) {
+    return named(synced.error());
+  }
+  if (Status closed = file_.close(); !closed) {
+    return named(closed.error());
+  }
+  flushed_ = true;
   return ok_status();
 }
 

@@ -65,7 +65,9 @@ class FileReplacement {
 
   // Writes into the new file, which starts empty; a gap before offset reads as 0.
   Status write_at(std::uint64_t offset, std::string_view data);
-  // Puts the new file in the old one's place.
+  // Puts the new file on the disk, not yet in place: what is left is the rename.
+  Status flush();
+  // Puts the new file in the old one's place (flushed first, if it was not).
   Status commit();
 
  private:
@@ -76,6 +78,7 @@ class FileReplacement {
   std::string target_;     // the name replaced: path, or what its symbolic links lead to
   std::string temporary_;  // empty once committed or moved away
   File file_;
+  bool flushed_ = false;
 };
 
 // Replaces the file at path with exactly bytes.

@@ -171,12 +171,7 @@ FileReplacement::~FileReplacement() {
 }
 
 Status FileReplacement::commit() {
-  if (Status synced = file_.sync(); !synced) {
-    return named(synced.error());
-  }
-  if (Status closed = file_.close(); !closed) {
-    return named(closed.error());
-  }
+  TRY(flush());
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     return last_error(path_);
   }

@@ -130,12 +130,7 @@ FileReplacement::~FileReplacement() {
 }
 
 Status FileReplacement::commit() {
-  if (Status synced = file_.sync(); !synced) {
-    return named(synced.error());
-  }
-  if (Status closed = file_.close(); !closed) {
-    return named(closed.error());
-  }
+  TRY(flush());
   if (!move_over(temporary_, target_)) {
     return last_error(path_);
   }

@@ -79,6 +79,40 @@ Result<std::optional<File>> File::open_present(const std::string& path) {
   return std::optional<File>(TRY(adopt(handle, path)));
 }
 
+namespace {
+
+FileIdentity identity_from(const BY_HANDLE_FILE_INFORMATION& information) {
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32U) | information.nFileIndexLow};
+}
+
+}  // namespace
+
+Result<FileIdentity> File::identity() const {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(as_handle(descriptor_.get()), &information)) {
+    return last_error(path_);
+  }
+  return identity_from(information);
+}
+
+Result<std::optional<FileIdentity>> identity_of(const std::string& path) {
+  const UniqueDescriptor named(open_handle(path, 0, OPEN_EXISTING));
+  if (!named.is_open()) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) {
+      return std::optional<FileIdentity>();
+    }
+    return SysError{path, error_text(error)};
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(as_handle(named.get()), &information)) {
+    return last_error(path);
+  }
+  return std::optional<FileIdentity>(identity_from(information));
+}
+
 Result<std::uint64_t> File::size() const {
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(as_handle(descriptor_.get()), &size)) {

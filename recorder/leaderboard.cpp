@@ -92,13 +92,27 @@ Status Leaderboard::end_if_past_limit() {
 }
 
 // A lock file that is deleted again and again (a cleanup script in a loop) could
-// keep a holder relocking for ever; after a few rounds the file is written.
+// keep a holder relocking for ever: after a few rounds the lock counts as it is.
+// What keeps the calls then is the leaderboard itself: a file that another writer
+// replaced since it was loaded is not replaced but loaded and merged again, and
+// each such round means that another writer's write went through.
 Status Leaderboard::write_back() {
   constexpr int kRelocks = 3;
-  for (int relock = 0; relock < kRelocks && !TRY(lock_->still_named()); ++relock) {
+  constexpr int kRounds = 100;
+  int relocks = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    if (relocks < kRelocks && !TRY(lock_->still_named())) {
+      ++relocks;
+      TRY(merge_again_under_new_lock());
+      continue;
+    }
+    TRY(write_classes(*hold_));
+    if (TRY(hold_->file.close_if_unchanged())) {
+      return ok_status();
+    }
     TRY(merge_again_under_new_lock());
   }
-  return write_classes(*hold_);
+  return SysError{hold_->file.path(), "Replaced by other processes again and again"};
 }
 
 Status Leaderboard::merge_again_under_new_lock() {
@@ -123,7 +137,7 @@ Status Leaderboard::write_classes(Hold& hold) {
       TRY(hold.file.write_class(speed_class, hold.tables[index_of(speed_class)].class_entries()));
     }
   }
-  return hold.file.close();
+  return ok_status();
 }
 
 }  // namespace fm

@@ -72,9 +72,10 @@ class Leaderboard {
   // The exclusive lock taken, then the file loaded; a failure gives the lock up.
   Status begin();
   static Result<Hold> load(const std::string& path);
-  // Each merged class written once, then the file closed; as long as the lock file
-  // the lock is held on is no longer the one the name holds, before or after the
-  // write, the lock is taken on what it holds now and the calls merged again.
+  // Each merged class written once, then the file closed. When the lock file is no
+  // longer the one the name holds, or the leaderboard was replaced by another
+  // writer since it was loaded, the lock is taken on what the name holds now, the
+  // file loaded again and the calls merged again.
   Status write_back();
   static Status write_classes(Hold& hold);
   Status merge_again_under_new_lock();

@@ -130,8 +130,9 @@ INSTANTIATE_TEST_SUITE_P(LockFile, LockFileSwapped, ::testing::ValuesIn(kLockFil
 // A cleanup script deletes the lock file over and over while ten nodes end their
 // calls together: a node whose lock file was deleted under it must not replace the
 // leaderboard that another node, locking the new lock file, has loaded meanwhile.
-// Disabled: with the lock file deleted in a tight loop the lock rarely serialises
-// the nodes, and entries are still lost; the lock alone cannot keep this promise.
+// Disabled: with the lock file deleted in a tight loop the lock rarely keeps the
+// nodes apart, and the check that the leaderboard is still the file loaded leaves
+// a moment between the check and the rename: about 4 entries in 100 are still lost.
 TEST(LockFileDeleted, DISABLED_InALoopWhileTenNodesRunLosesNoEntry) {
   constexpr int kNodes = 10;
   constexpr int kRounds = 300;
