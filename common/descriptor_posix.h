@@ -5,9 +5,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "result.h"
@@ -20,8 +22,62 @@ inline constexpr mode_t kCreateMode = 0666;  // the umask narrows it
 // its name is reported with this reason.
 inline constexpr const char* kNotRegularFile = "Not a regular file";
 
+// A symbolic link that another user may have planted: a link in a directory that
+// a group or everyone may write can point a run by root at any file of the system.
+inline constexpr const char* kForeignLink = "Symbolic link owned by another user";
+
+// As many links as the system itself follows before it gives up with ELOOP.
+inline constexpr int kMaxLinks = 40;
+
 inline SysError last_error(const std::string& path) {
   return SysError{path, std::strerror(errno)};
+}
+
+// The directory that holds a name: "." for a bare name.
+inline std::string directory_of(const std::string& name) {
+  std::string parent = std::filesystem::path(name).parent_path().string();
+  return parent.empty() ? std::string(".") : parent;
+}
+
+// Whether the link may be followed: it belongs to root, to the user running the
+// program, or to the owner of the directory that holds it. The kernel applies
+// this rule only in sticky directories that everyone may write; the programs
+// resolve their links themselves and so apply it everywhere.
+inline Result<bool> may_follow(const std::string& link, const struct stat& status,
+                               const std::string& path) {
+  if (status.st_uid == 0 || status.st_uid == ::geteuid()) {
+    return true;
+  }
+  struct stat directory {};
+  if (::stat(directory_of(link).c_str(), &directory) != 0) {
+    return last_error(path);
+  }
+  return directory.st_uid == status.st_uid;
+}
+
+// The name that an open of path reaches: path itself, or the end of its chain of
+// symbolic links, which need not exist yet (a dangling link). Each link on the
+// way must be one that may be followed. The name is opened without following a
+// link (open_descriptor), so a link put in its place afterwards fails the open
+// rather than lead it elsewhere.
+inline Result<std::string> followed_name(const std::string& path) {
+  std::filesystem::path name(path);
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    struct stat status {};
+    if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      return name.string();
+    }
+    if (!TRY(may_follow(name.string(), status, path))) {
+      return SysError{path, kForeignLink};
+    }
+    std::error_code error;
+    const std::filesystem::path next = std::filesystem::read_symlink(name, error);
+    if (error) {
+      return SysError{path, error.message()};
+    }
+    name = next.is_absolute() ? next : name.parent_path() / next;
+  }
+  return SysError{path, std::strerror(ELOOP)};
 }
 
 // Why opening path failed: the system's reason, unless the name stands for
@@ -37,11 +93,12 @@ inline SysError opening_error(const std::string& path) {
 
 // The descriptor, or -1 with errno set; interrupted opens are retried. Opened
 // without waiting, so that a FIFO at the name cannot hold the program up before
-// require_regular has refused it.
-inline int open_descriptor(const std::string& path, int flags) {
+// require_regular has refused it, and without following a link: name is what
+// followed_name gave.
+inline int open_descriptor(const std::string& name, int flags, mode_t mode = kCreateMode) {
   int handle = -1;
   do {
-    handle = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, kCreateMode);
+    handle = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, mode);
   } while (handle < 0 && errno == EINTR);
   return handle;
 }
@@ -58,6 +115,38 @@ inline Status require_regular(int handle, const std::string& path) {
   }
   const int flags = ::fcntl(handle, F_GETFL);
   if (flags < 0 || ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return last_error(path);
+  }
+  return ok_status();
+}
+
+// A file just created in a directory takes the directory's group, as in a setgid
+// directory, and gets group read and write when the directory is group-writable,
+// so that every node user of a shared home may use it whatever the creator's
+// umask; a file that root creates in a directory of another user is given to that
+// user. A group that may not be set (a user not in it) leaves the file as
+// created, and then without group write: its group is then some other one.
+inline Status fit_to_directory(int handle, const std::string& name, const std::string& path) {
+  struct stat directory {};
+  struct stat own {};
+  if (::stat(directory_of(name).c_str(), &directory) != 0 || ::fstat(handle, &own) != 0) {
+    return last_error(path);
+  }
+  if (::geteuid() == 0 && directory.st_uid != 0 && own.st_uid != directory.st_uid) {
+    static_cast<void>(::fchown(handle, directory.st_uid, directory.st_gid));
+  } else if (own.st_gid != directory.st_gid) {
+    static_cast<void>(::fchown(handle, static_cast<uid_t>(-1), directory.st_gid));
+  }
+  if ((directory.st_mode & S_IWGRP) == 0) {
+    return ok_status();
+  }
+  if (::fstat(handle, &own) != 0) {
+    return last_error(path);
+  }
+  constexpr mode_t kBits = 07777;
+  const mode_t wanted = (own.st_mode & kBits) | S_IRGRP | S_IWGRP;
+  if (own.st_gid == directory.st_gid && wanted != (own.st_mode & kBits) &&
+      ::fchmod(handle, wanted) != 0) {
     return last_error(path);
   }
   return ok_status();

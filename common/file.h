@@ -3,8 +3,10 @@
 // Files as the system uses them: opened for one step, read and written at byte
 // offsets with one system call per request. Only regular files are opened: a
 // directory, FIFO, device or socket at the name is a failure ("Not a regular
-// file"), and a FIFO is refused without waiting for its other end. One
-// implementation file per platform.
+// file"), and a FIFO is refused without waiting for its other end. A symbolic link
+// at the name is followed only when it belongs to root, to the user running the
+// program or to the owner of its directory ("Symbolic link owned by another
+// user"). One implementation file per platform.
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +19,14 @@
 
 namespace fm {
 
+// Which file a name or a descriptor stands for: its device (volume) and its
+// number there. A file replaced by rename is another file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t number = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class File {
  public:
   File() = default;
@@ -25,13 +35,13 @@ class File {
   static Result<File> open_read(const std::string& path);
   // Existing file, read and write; no file when it is missing.
   static Result<std::optional<File>> open_update_if_present(const std::string& path);
-  // Read and write, else write only, else read only; created when missing.
-  static Result<File> open_any(const std::string& path);
-  // As open_any, but a missing file that the directory does not let us create (a
-  // read-only home directory) is no file rather than an error.
-  static Result<std::optional<File>> open_any_or_none(const std::string& path);
+  // Read only, else write only (enough to learn its size); no file when it is
+  // missing. Never created: a file that is only looked at or read must not appear,
+  // not even for a moment, where a link or a name in another case could lead.
+  static Result<std::optional<File>> open_present(const std::string& path);
 
   Result<std::uint64_t> size() const;
+  Result<FileIdentity> identity() const;
   // Reads up to buffer.size() bytes at offset in one request; fewer at the end of the file.
   Result<std::size_t> read_at(std::uint64_t offset, std::span<char> buffer) const;
   // Writes all of data at offset in one request; only a short write is continued.
@@ -55,6 +65,10 @@ class File {
   UniqueDescriptor descriptor_;
   std::string path_;
 };
+
+// The file that path names now (a link that may be followed, followed); none when
+// it is missing.
+Result<std::optional<FileIdentity>> identity_of(const std::string& path);
 
 Status remove_file(const std::string& path);
 // As remove_file, but a file that is already gone counts as removed: another

@@ -18,6 +18,14 @@ using posix::last_error;
 using posix::open_descriptor;
 using posix::opening_error;
 
+// Whether the directory of a name is there: a missing name in a missing directory
+// is a failure (the home directory does not exist), not a missing file. Leaves
+// errno as the failed look set it.
+bool directory_exists(const std::string& name) {
+  struct stat status {};
+  return ::stat(posix::directory_of(name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 }  // namespace
 
 Result<File> File::adopt(NativeHandle handle, std::string path) {
@@ -27,7 +35,8 @@ Result<File> File::adopt(NativeHandle handle, std::string path) {
 }
 
 Result<File> File::open_read(const std::string& path) {
-  const int handle = open_descriptor(path, O_RDONLY);
+  const std::string name = TRY(posix::followed_name(path));
+  const int handle = open_descriptor(name, O_RDONLY);
   if (handle < 0) {
     return opening_error(path);
   }
@@ -35,7 +44,8 @@ Result<File> File::open_read(const std::string& path) {
 }
 
 Result<std::optional<File>> File::open_update_if_present(const std::string& path) {
-  const int handle = open_descriptor(path, O_RDWR);
+  const std::string name = TRY(posix::followed_name(path));
+  const int handle = open_descriptor(name, O_RDWR);
   if (handle < 0 && errno == ENOENT) {
     return std::optional<File>();
   }
@@ -45,30 +55,19 @@ Result<std::optional<File>> File::open_update_if_present(const std::string& path
   return std::optional<File>(TRY(adopt(handle, path)));
 }
 
-Result<std::optional<File>> File::open_any_or_none(const std::string& path) {
-  int handle = open_descriptor(path, O_RDWR | O_CREAT);
+Result<std::optional<File>> File::open_present(const std::string& path) {
+  const std::string name = TRY(posix::followed_name(path));
+  int handle = open_descriptor(name, O_RDONLY);
   if (handle < 0 && is_refusal(errno)) {
-    handle = open_descriptor(path, O_WRONLY | O_CREAT);
+    handle = open_descriptor(name, O_WRONLY);
   }
-  if (handle < 0 && is_refusal(errno)) {
-    // Creation was refused, so a file that is not there now stays missing.
-    handle = open_descriptor(path, O_RDONLY);
-    if (handle < 0 && errno == ENOENT) {
-      return std::optional<File>();
-    }
+  if (handle < 0 && errno == ENOENT && directory_exists(name)) {
+    return std::optional<File>();
   }
   if (handle < 0) {
     return opening_error(path);
   }
   return std::optional<File>(TRY(adopt(handle, path)));
-}
-
-Result<File> File::open_any(const std::string& path) {
-  std::optional<File> opened = TRY(open_any_or_none(path));
-  if (!opened) {
-    return SysError{path, std::strerror(ENOENT)};
-  }
-  return std::move(*opened);
 }
 
 Result<std::uint64_t> File::size() const {
@@ -77,6 +76,28 @@ Result<std::uint64_t> File::size() const {
     return last_error(path_);
   }
   return static_cast<std::uint64_t>(status.st_size);
+}
+
+Result<FileIdentity> File::identity() const {
+  struct stat status {};
+  if (::fstat(descriptor_.get(), &status) != 0) {
+    return last_error(path_);
+  }
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+Result<std::optional<FileIdentity>> identity_of(const std::string& path) {
+  const std::string name = TRY(posix::followed_name(path));
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) {
+    if (errno == ENOENT) {
+      return std::optional<FileIdentity>();
+    }
+    return last_error(path);
+  }
+  return std::optional<FileIdentity>(FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                                                  static_cast<std::uint64_t>(status.st_ino)});
 }
 
 Result<std::size_t> File::read_at(std::uint64_t offset, std::span<char> buffer) const {

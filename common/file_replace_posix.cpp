@@ -2,6 +2,7 @@
 // fsync, then rename, which puts the new file in place in one step.
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "descriptor_posix.h"
 #include "file_replace.h"
@@ -19,64 +21,44 @@ namespace {
 
 using posix::last_error;
 
-// As many links as the system itself follows before it gives up with ELOOP.
-constexpr int kMaxLinks = 40;
-// An abandoned temporary file of a killed run may hold a name already.
+// A name taken already (by chance, or by someone who made it first): another
+// random name is tried, as often as this.
 constexpr int kNameAttempts = 100;
 constexpr mode_t kPermissionBits = 07777;
 
-// The name that a write through path reaches: path itself, or the end of its
-// chain of symbolic links, which need not exist yet (a dangling link).
-Result<std::string> link_target(const std::string& path) {
-  std::filesystem::path name(path);
-  for (int hop = 0; hop < kMaxLinks; ++hop) {
-    struct stat status {};
-    if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-      return name.string();
-    }
-    std::error_code error;
-    const std::filesystem::path next = std::filesystem::read_symlink(name, error);
-    if (error) {
-      return SysError{path, error.message()};
-    }
-    name = next.is_absolute() ? next : name.parent_path() / next;
-  }
-  return SysError{path, std::strerror(ELOOP)};
-}
+// The file to be replaced, open for writing, and its status; none when there is no
+// file yet. It must be a regular file that we may write, which is what the open
+// tells: the failure is the one that open has always given.
+struct OldFile {
+  UniqueDescriptor descriptor;
+  struct stat status;
+};
 
-// The status of the file to be replaced, none when there is no file yet. It must
-// be a regular file that we may write, which is what an open for writing tells:
-// the failure is the one that open has always given.
-Result<std::optional<struct stat>> replaced_file_status(const std::string& target,
-                                                        const std::string& path) {
-  struct stat status {};
-  if (::stat(target.c_str(), &status) != 0) {
-    if (errno == ENOENT) {
-      return std::optional<struct stat>();
-    }
-    return last_error(path);
-  }
-  if (!S_ISREG(status.st_mode)) {
-    return SysError{path, posix::kNotRegularFile};
-  }
-  const UniqueDescriptor writable(posix::open_descriptor(target, O_WRONLY));
+Result<std::optional<OldFile>> open_replaced_file(const std::string& target,
+                                                  const std::string& path) {
+  UniqueDescriptor writable(posix::open_descriptor(target, O_WRONLY));
   if (!writable.is_open()) {
+    if (errno == ENOENT) {
+      return std::optional<OldFile>();
+    }
+    return posix::opening_error(path);
+  }
+  TRY(posix::require_regular(writable.get(), path));
+  struct stat status {};
+  if (::fstat(writable.get(), &status) != 0) {
     return last_error(path);
   }
-  return std::optional<struct stat>(status);
+  return std::optional<OldFile>(OldFile{std::move(writable), status});
 }
 
-// A new file beside the target, under a name that only this process uses. Created
-// with the mode any new file gets (the umask applied), like the old file once was.
+// A new file beside the target under a name that nobody could foresee, created
+// exclusively and never through a link. Created with the mode any new file gets
+// (the umask applied), like the old file once was.
 Result<std::pair<std::string, int>> create_temporary(const std::string& target,
                                                      const std::string& path) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::string name =
-        target + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    int handle = -1;
-    do {
-      handle = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, posix::kCreateMode);
-    } while (handle < 0 && errno == EINTR);
+    std::string name = temporary_name(target);
+    const int handle = posix::open_descriptor(name, O_WRONLY | O_CREAT | O_EXCL);
     if (handle >= 0) {
       return std::pair(std::move(name), handle);
     }
@@ -87,19 +69,72 @@ Result<std::pair<std::string, int>> create_temporary(const std::string& target,
   return SysError{path, std::strerror(EEXIST)};
 }
 
-// The old file's permission bits, and its owner and group where the system lets us
-// give them: root may hand the new file to the BBS's own user, anyone else keeps
-// the new file as any file they create, so a refusal there is no failure.
-Status copy_rights(int handle, const struct stat& old, const std::string& path) {
+// The names of a file's extended attributes (its access list among them).
+std::vector<std::string> attribute_names(int handle) {
+  const ssize_t length = ::flistxattr(handle, nullptr, 0);
+  if (length <= 0) {
+    return {};
+  }
+  std::string list(static_cast<std::size_t>(length), '\0');
+  const ssize_t listed = ::flistxattr(handle, list.data(), list.size());
+  if (listed <= 0) {
+    return {};
+  }
+  list.resize(static_cast<std::size_t>(listed));
+  std::vector<std::string> names;
+  for (std::size_t start = 0; start < list.size();) {
+    const std::size_t end = list.find('\0', start);
+    names.push_back(list.substr(start, end - start));
+    start = end == std::string::npos ? list.size() : end + 1;
+  }
+  return names;
+}
+
+// The old file's extended attributes, its access list among them, set on the new
+// one, and those the new one inherited (a directory's default access list) and
+// the old one did not have removed. Where the file system or the running user's
+// rights refuse one, the new file goes without it: a missing access list entry or
+// attribute grants nobody more than the permission bits, the safe side.
+void copy_attributes(int from, int to) {
+  for (const std::string& name : attribute_names(to)) {
+    if (::fgetxattr(from, name.c_str(), nullptr, 0) < 0) {
+      static_cast<void>(::fremovexattr(to, name.c_str()));
+    }
+  }
+  for (const std::string& name : attribute_names(from)) {
+    const ssize_t length = ::fgetxattr(from, name.c_str(), nullptr, 0);
+    if (length < 0) {
+      continue;
+    }
+    std::string value(static_cast<std::size_t>(length), '\0');
+    const ssize_t read = ::fgetxattr(from, name.c_str(), value.data(), value.size());
+    if (read >= 0) {
+      static_cast<void>(
+          ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(read), 0));
+    }
+  }
+}
+
+// The old file's group, its owner where the system lets us give it (root may hand
+// the new file back to the BBS's own user), its extended attributes and its
+// permission bits. The group is set apart from the owner, since an ordinary user
+// may give a file a group of their own but never another owner. A refusal of the
+// group (a user not in it) leaves the new file with the group it was created with.
+Status copy_rights(int handle, const OldFile& old, const std::string& path) {
   struct stat own {};
   if (::fstat(handle, &own) != 0) {
     return last_error(path);
   }
-  if (own.st_uid != old.st_uid || own.st_gid != old.st_gid) {
-    static_cast<void>(::fchown(handle, old.st_uid, old.st_gid));
+  if (own.st_gid != old.status.st_gid) {
+    static_cast<void>(::fchown(handle, static_cast<uid_t>(-1), old.status.st_gid));
   }
-  // After the owner: a change of owner clears the set-user-ID bit.
-  if (::fchmod(handle, old.st_mode & kPermissionBits) != 0) {
+  if (own.st_uid != old.status.st_uid) {
+    static_cast<void>(::fchown(handle, old.status.st_uid, static_cast<gid_t>(-1)));
+  }
+  copy_attributes(old.descriptor.get(), handle);
+  // After the owner: a change of owner clears the set-user-ID bit. After the access
+  // list, which the bits then agree with.
+  if (::fchmod(handle, old.status.st_mode & kPermissionBits) != 0) {
     return last_error(path);
   }
   return ok_status();
@@ -107,17 +142,22 @@ Status copy_rights(int handle, const struct stat& old, const std::string& path) 
 
 }  // namespace
 
-Result<FileReplacement> FileReplacement::begin(const std::string& path) {
-  std::string target = TRY(link_target(path));
-  const std::optional<struct stat> old = TRY(replaced_file_status(target, path));
+Result<FileReplacement> FileReplacement::begin(const std::string& path,
+                                               std::chrono::seconds stale_after) {
+  std::string target = TRY(posix::followed_name(path));
   if (std::filesystem::path(target).filename().empty()) {
     // No file name to create: the errors an open for writing gives such a name.
     return SysError{path, std::strerror(target.empty() ? ENOENT : EISDIR)};
   }
+  const std::optional<OldFile> old = TRY(open_replaced_file(target, path));
+  // Only housekeeping: a leftover that cannot be removed costs no write.
+  static_cast<void>(remove_stale_temporaries(target, stale_after));
   auto [temporary, handle] = TRY(create_temporary(target, path));
   FileReplacement replacement(path, std::move(target), temporary, File(handle, temporary));
   if (old) {
     TRY(copy_rights(handle, *old, path));
+  } else {
+    TRY(posix::fit_to_directory(handle, temporary, path));
   }
   return replacement;
 }
@@ -131,17 +171,16 @@ FileReplacement::~FileReplacement() {
 }
 
 Status FileReplacement::commit() {
-  if (Status synced = file_.sync(); !synced) {
-    return named(synced.error());
-  }
-  if (Status closed = file_.close(); !closed) {
-    return named(closed.error());
-  }
+  TRY(flush());
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     return last_error(path_);
   }
   temporary_.clear();
   return ok_status();
+}
+
+bool lost_temporary(const SysError& error) {
+  return error.reason == std::strerror(ENOENT);
 }
 
 }  // namespace fm

@@ -20,7 +20,8 @@ using windows::wide;
 
 // As many links as the system itself follows before it gives up.
 constexpr int kMaxLinks = 40;
-// An abandoned temporary file of a killed run may hold a name already.
+// A name taken already (by chance, or by someone who made it first): another
+// random name is tried, as often as this.
 constexpr int kNameAttempts = 100;
 // A reader that opened the old file without letting others delete it (a BBS
 // showing the bulletin) holds the move back until it closes the file.
@@ -65,12 +66,12 @@ Status check_replaced_file(const std::string& target, const std::string& path) {
   return windows::require_regular(writable.get(), path);
 }
 
-// A new file beside the target, under a name that only this process uses.
+// A new file beside the target under a name that nobody could foresee, created
+// only when the name is free (CREATE_NEW, which never follows a link).
 Result<std::pair<std::string, NativeHandle>> create_temporary(const std::string& target,
                                                               const std::string& path) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::string name =
-        target + ".new-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(attempt);
+    std::string name = temporary_name(target);
     const NativeHandle handle =
         windows::open_handle(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
     if (handle != kNoHandle) {
@@ -105,9 +106,12 @@ bool move_over(const std::string& from, const std::string& to) {
 
 // The new file gets the rights that the directory gives a new file, as the old
 // file once did.
-Result<FileReplacement> FileReplacement::begin(const std::string& path) {
+Result<FileReplacement> FileReplacement::begin(const std::string& path,
+                                               std::chrono::seconds stale_after) {
   std::string target = TRY(link_target(path));
   TRY(check_replaced_file(target, path));
+  // Only housekeeping: a leftover that cannot be removed costs no write.
+  static_cast<void>(remove_stale_temporaries(target, stale_after));
   if (std::filesystem::path(wide(target)).filename().empty()) {
     // No file name to create: the errors an open for writing gives such a name.
     return SysError{
@@ -126,17 +130,16 @@ FileReplacement::~FileReplacement() {
 }
 
 Status FileReplacement::commit() {
-  if (Status synced = file_.sync(); !synced) {
-    return named(synced.error());
-  }
-  if (Status closed = file_.close(); !closed) {
-    return named(closed.error());
-  }
+  TRY(flush());
   if (!move_over(temporary_, target_)) {
     return last_error(path_);
   }
   temporary_.clear();
   return ok_status();
+}
+
+bool lost_temporary(const SysError& error) {
+  return error.reason == windows::error_text(ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace fm

@@ -20,6 +20,11 @@ struct EntryStatus {
   // means creating and removing files in it.
   bool readable = false;
   bool writable = false;
+  // Whether the users of its group may write it too, and its group: what every
+  // node user of a shared home needs. Where files have no group (Windows), always
+  // so, with group 0.
+  bool group_writable = true;
+  std::uint32_t group = 0;
 };
 
 // The entry at path, symbolic links followed, so a dangling link reads as missing,

@@ -33,11 +33,7 @@ TEST(File, ErrorsNameTheFileAndTheSystemReason) {
         return f ? ok_status() : Status(f.error());
       },
       [](const std::string& p) -> Status {
-        Result<File> f = File::open_any(p);
-        return f ? ok_status() : Status(f.error());
-      },
-      [](const std::string& p) -> Status {
-        Result<std::optional<File>> f = File::open_any_or_none(p);
+        Result<std::optional<File>> f = File::open_present(p);
         return f ? ok_status() : Status(f.error());
       },
       [](const std::string& p) { return remove_file(p); },
@@ -143,19 +139,20 @@ class FilePermissions : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(FilePermissions, OpenAnyFallsBackToReadOnlyAndWriteOnly) {
+TEST_F(FilePermissions, OpenPresentFallsBackToWriteOnly) {
   dir_.write("RO.CFG", "abc");
   dir_.set_mode("RO.CFG", perms::owner_read | perms::group_read | perms::others_read);
   dir_.write("WO.CFG", "abc");
   dir_.set_mode("WO.CFG", perms::owner_write | perms::group_write | perms::others_write);
   dir_.make_read_only();
   const int status = unprivileged([&] {
-    Result<File> read_only = File::open_any(dir_.file("RO.CFG"));
-    if (!read_only || read_only->size().value() != 3 || read_only->write_at(0, "x").ok()) {
+    Result<std::optional<File>> read_only = File::open_present(dir_.file("RO.CFG"));
+    if (!read_only || !*read_only || (*read_only)->size().value() != 3 ||
+        (*read_only)->write_at(0, "x").ok()) {
       return 1;
     }
-    Result<File> write_only = File::open_any(dir_.file("WO.CFG"));
-    if (!write_only || !write_only->write_at(0, "X").ok()) {
+    Result<std::optional<File>> write_only = File::open_present(dir_.file("WO.CFG"));
+    if (!write_only || !*write_only || !(*write_only)->write_at(0, "X").ok()) {
       return 2;
     }
     return 0;
@@ -167,19 +164,14 @@ TEST_F(FilePermissions, OpenAnyFallsBackToReadOnlyAndWriteOnly) {
   EXPECT_EQ(dir_.read("WO.CFG"), "Xbc");
 }
 
-TEST_F(FilePermissions, MissingFileInReadOnlyDirectoryIsNoFile) {
-  dir_.make_read_only();
-  const int status = unprivileged([&] {
-    Result<std::optional<File>> opened = File::open_any_or_none(dir_.file("NEW.DAT"));
-    if (!opened || opened.value().has_value()) {
-      return 1;
-    }
-    Result<File> any = File::open_any(dir_.file("NEW.DAT"));
-    return any.ok() ? 2 : 0;
-  });
-  ASSERT_NE(status, 99) << "could not give up root's privileges";
-  EXPECT_EQ(status, 0);
-  EXPECT_FALSE(dir_.exists("NEW.DAT"));
+// A file that is only looked at is never created, not even for a moment, in a
+// directory where it could be.
+TEST(File, OpenPresentCreatesNothing) {
+  TempDir dir;
+  Result<std::optional<File>> opened = File::open_present(dir.file("NEW.DAT"));
+  ASSERT_TRUE(opened.ok()) << opened.error().reason;
+  EXPECT_FALSE(opened->has_value());
+  EXPECT_FALSE(dir.exists("NEW.DAT"));
 }
 
 }  // namespace

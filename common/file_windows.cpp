@@ -61,20 +61,17 @@ Result<std::optional<File>> File::open_update_if_present(const std::string& path
   return std::optional<File>(TRY(adopt(handle, path)));
 }
 
-Result<std::optional<File>> File::open_any_or_none(const std::string& path) {
-  NativeHandle handle = open_handle(path, kReadWrite, OPEN_ALWAYS);
+Result<std::optional<File>> File::open_present(const std::string& path) {
+  NativeHandle handle = open_handle(path, GENERIC_READ, OPEN_EXISTING);
   DWORD error = handle == kNoHandle ? ::GetLastError() : NO_ERROR;
   if (handle == kNoHandle && is_refusal(error)) {
-    handle = open_handle(path, GENERIC_WRITE, OPEN_ALWAYS);
+    handle = open_handle(path, GENERIC_WRITE, OPEN_EXISTING);
     error = handle == kNoHandle ? ::GetLastError() : NO_ERROR;
   }
-  if (handle == kNoHandle && is_refusal(error)) {
-    // Creation was refused, so a file that is not there now stays missing.
-    handle = open_handle(path, GENERIC_READ, OPEN_EXISTING);
-    error = handle == kNoHandle ? ::GetLastError() : NO_ERROR;
-    if (handle == kNoHandle && is_missing(error)) {
-      return std::optional<File>();
-    }
+  // A missing directory on the way (the home directory) is a failure, not a
+  // missing file.
+  if (handle == kNoHandle && error == ERROR_FILE_NOT_FOUND) {
+    return std::optional<File>();
   }
   if (handle == kNoHandle) {
     return opening_error(path, error);
@@ -82,12 +79,38 @@ Result<std::optional<File>> File::open_any_or_none(const std::string& path) {
   return std::optional<File>(TRY(adopt(handle, path)));
 }
 
-Result<File> File::open_any(const std::string& path) {
-  std::optional<File> opened = TRY(open_any_or_none(path));
-  if (!opened) {
-    return SysError{path, error_text(ERROR_FILE_NOT_FOUND)};
+namespace {
+
+FileIdentity identity_from(const BY_HANDLE_FILE_INFORMATION& information) {
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32U) | information.nFileIndexLow};
+}
+
+}  // namespace
+
+Result<FileIdentity> File::identity() const {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(as_handle(descriptor_.get()), &information)) {
+    return last_error(path_);
   }
-  return std::move(*opened);
+  return identity_from(information);
+}
+
+Result<std::optional<FileIdentity>> identity_of(const std::string& path) {
+  const UniqueDescriptor named(open_handle(path, 0, OPEN_EXISTING));
+  if (!named.is_open()) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) {
+      return std::optional<FileIdentity>();
+    }
+    return SysError{path, error_text(error)};
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(as_handle(named.get()), &information)) {
+    return last_error(path);
+  }
+  return std::optional<FileIdentity>(identity_from(information));
 }
 
 Result<std::uint64_t> File::size() const {

@@ -14,6 +14,7 @@
 #include "environment_variable.h"
 #include "file.h"
 #include "file_name.h"
+#include "file_replace.h"
 #include "leaderboard_check.h"
 #include "leaderboard_file.h"
 #include "lock.h"
@@ -135,6 +136,12 @@ class HomeCheck {
   std::string home_;
   std::string directory_;  // where the files go: the home directory up to its last separator
   bool directory_writable_ = false;
+  EntryStatus home_status_;
+  // In a home its group may write: a file there that the group may not write, or
+  // that has another group, fails on the nodes that run as other users.
+  void shared_use(const SystemFile& file);
+  // Temporary files of runs that ended before their rename, beside the file.
+  void leftovers(const SystemFile& file, std::chrono::seconds stale_after);
   Options options_ = OptionsBuilder().options();
   float mnp_extra_ = 30;
 };
@@ -215,6 +222,7 @@ bool HomeCheck::home_directory() {
     return false;
   }
   directory_writable_ = directory->writable;
+  home_status_ = *directory;
   if (!directory_writable_) {
     report_.problem("HOMEPATH", "the home directory " + shown(directory_text) +
                                     " is not writable: FASTMOVE cannot create or replace its "
@@ -373,6 +381,8 @@ void HomeCheck::leaderboard() {
     report_.problem(file->label, "cannot be written: FASTMOVE fails on it (" + where_found(*file) +
                                      ": Permission denied); TopBoard still reads it");
   }
+  shared_use(*file);
+  leftovers(*file, kStaleLeaderboardTemporary);
   Result<std::string> bytes = read_head(file->resolved, kFileLength);
   if (!bytes) {
     report_.problem(file->label, "cannot be read: " + bytes.error().reason);
@@ -405,8 +415,34 @@ void HomeCheck::lock_file() {
     report_.problem(file->label, where + " cannot be written: FASTMOVE cannot lock it and fails (" +
                                      where + ": Permission denied); TopBoard still reads");
   }
+  shared_use(*file);
   if (status.readable || status.writable) {
     lock_state(*file);
+  }
+}
+
+void HomeCheck::shared_use(const SystemFile& file) {
+  if (!home_status_.group_writable || file.status.type != EntryType::kRegular ||
+      (file.status.group_writable && file.status.group == home_status_.group)) {
+    return;
+  }
+  report_.problem(file.label,
+                  where_found(file) + " is not writable by the home directory's group: a node " +
+                      "that runs as another user of the group fails on it (Permission denied); " +
+                      "give it the home's group and group write (chgrp, chmod g+w)");
+}
+
+void HomeCheck::leftovers(const SystemFile& file, std::chrono::seconds stale_after) {
+  Result<std::vector<Leftover>> found = temporary_files(file.resolved);
+  if (!found) {
+    return;
+  }
+  const bool minute = stale_after < std::chrono::hours(1);
+  for (const Leftover& leftover : *found) {
+    report_.note(file.label, shown(leftover.path) + " is a temporary file of a run that ended " +
+                                 "before it was done, " + std::to_string(leftover.age.count()) +
+                                 " s old: the next run removes it once it is " +
+                                 (minute ? "a minute" : "an hour") + " old");
   }
 }
 
@@ -491,6 +527,7 @@ void HomeCheck::output_file(const OutputFile& output) {
   } else {
     report_.note(label, where + ", " + bytes_text(status.size) + ", which TopBoard replaces");
   }
+  leftovers(*file, kStaleDisplayTemporary);
 }
 
 bool HomeCheck::display_directory(const OutputFile& output, const std::string& directory) {

@@ -424,5 +424,45 @@ TEST(HomeCheck, FilesTheRecorderMayNotWriteAreProblems) {
   EXPECT_EQ(status, 0);
 }
 
+// A shared home: a file that the home's group may not write is named, since the
+// nodes that run as other users of the group fail on it; a temporary file that a
+// killed run left is shown with what becomes of it.
+TEST(HomeCheck, NamesWhatTheHomesGroupCannotWriteAndLeftovers) {
+  if (const std::optional<std::string> why = testing::permission_bits_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
+  using std::filesystem::perms;
+  const perms shared =
+      perms::owner_all | perms::group_all | perms::others_read | perms::others_exec;
+  const perms owner_writes = perms::owner_read | perms::owner_write | perms::group_read;
+  const perms group_writes = owner_writes | perms::group_write;
+  Home home;
+  std::filesystem::permissions(home.dir().path(), shared);
+  home.write("FASTMOVE.DAT", blank_leaderboard());
+  home.dir().set_mode("FASTMOVE.DAT", owner_writes);
+  home.write("FASTMOVE.LCK", "");
+  home.dir().set_mode("FASTMOVE.LCK", group_writes);
+  home.write("FASTMOVE.DAT.new-0123456789abcdef", "left");
+  const CheckReport report = check_home(home.environment);
+  const std::string group_text = "is not writable by the home directory's group";
+  EXPECT_TRUE(has_finding(report, {"FASTMOVE.DAT", group_text, true})) << all_findings(report);
+  EXPECT_FALSE(has_finding(report, {"FASTMOVE.LCK", group_text, true})) << all_findings(report);
+  EXPECT_TRUE(has_finding(report, {"FASTMOVE.DAT",
+                                   "FASTMOVE.DAT.new-0123456789abcdef is a temporary file of a "
+                                   "run that ended before it was done",
+                                   false}))
+      << all_findings(report);
+
+  home.dir().set_mode("FASTMOVE.DAT", group_writes);
+  std::filesystem::permissions(home.dir().path(), perms::owner_all | perms::group_read |
+                                                      perms::group_exec | perms::others_read |
+                                                      perms::others_exec);
+  home.dir().set_mode("FASTMOVE.LCK", owner_writes);
+  const CheckReport alone = check_home(home.environment);
+  EXPECT_FALSE(has_finding(alone, {"FASTMOVE.LCK", group_text, true}))
+      << "a home its group may not write is no shared home\n"
+      << all_findings(alone);
+}
+
 }  // namespace
 }  // namespace fm

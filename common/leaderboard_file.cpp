@@ -85,11 +85,16 @@ ClassEntries entries_from_bytes(std::string_view bytes) {
 }
 
 Result<LeaderboardFile> LeaderboardFile::open_update(const std::string& path) {
-  return LeaderboardFile(TRY(File::open_update_if_present(path)), path, true);
+  std::optional<File> file = TRY(File::open_update_if_present(path));
+  std::optional<FileIdentity> loaded;
+  if (file) {
+    loaded = TRY(file->identity());
+  }
+  return LeaderboardFile(std::move(file), path, true, loaded);
 }
 
 Result<LeaderboardFile> LeaderboardFile::open_read(const std::string& path) {
-  return LeaderboardFile(TRY(File::open_read(path)), path, false);
+  return LeaderboardFile(TRY(File::open_read(path)), path, false, std::nullopt);
 }
 
 Status LeaderboardFile::create() {
@@ -112,12 +117,26 @@ Status LeaderboardFile::write_class(SpeedClass speed_class, const ClassEntries& 
 
 Status LeaderboardFile::close() {
   if (TRY(writes_change_file())) {
-    TRY(replace_whole());
+    TRY(replace_whole(false));
     writes_.clear();
   } else if (file_) {
     TRY(file_->close());
   }
   return ok_status();
+}
+
+Result<bool> LeaderboardFile::close_if_unchanged() {
+  if (!TRY(writes_change_file())) {
+    if (file_) {
+      TRY(file_->close());
+    }
+    return true;
+  }
+  if (!TRY(replace_whole(true))) {
+    return false;
+  }
+  writes_.clear();
+  return true;
 }
 
 // A file opened for reading is never written, as its descriptor would refuse.
@@ -161,18 +180,37 @@ Result<bool> LeaderboardFile::writes_change_file() const {
 // then each write at its offset, in the order they were made.
 // The old file is closed before the new one takes its name: Windows does not put
 // a file in place over a name that this process still holds open.
-Status LeaderboardFile::replace_whole() {
-  FileReplacement replacement = TRY(FileReplacement::begin(path_));
-  if (file_) {
-    TRY(copy_bytes(*file_, replacement));
+// The writer holds the exclusive lock, so a temporary file older than a minute is
+// a dead writer's. One whose lock file was deleted under it may take this
+// writer's for such a one and remove it: the write is then simply made again.
+Result<bool> LeaderboardFile::replace_whole(bool only_unchanged) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    FileReplacement replacement = TRY(FileReplacement::begin(path_, kStaleLeaderboardTemporary));
+    if (file_) {
+      TRY(copy_bytes(*file_, replacement));
+    }
+    for (const Write& write : writes_) {
+      TRY(replacement.write_at(write.offset, write.bytes));
+    }
+    // Closed first: Windows moves nothing over a file that is still open.
+    if (file_) {
+      TRY(file_->close());
+    }
+    TRY(replacement.flush());
+    if (only_unchanged && TRY(identity_of(path_)) != loaded_) {
+      return false;  // the replacement, given up, removes its temporary file
+    }
+    const Status committed = replacement.commit();
+    if (committed) {
+      return true;
+    }
+    if (attempt == kAttempts || !lost_temporary(committed.error())) {
+      return committed.error();
+    }
+    // The old file is still in place: its bytes are read again.
+    file_ = TRY(File::open_update_if_present(path_));
   }
-  for (const Write& write : writes_) {
-    TRY(replacement.write_at(write.offset, write.bytes));
-  }
-  if (file_) {
-    TRY(file_->close());
-  }
-  return replacement.commit();
 }
 
 Result<AllEntries> LeaderboardFile::load_all() {

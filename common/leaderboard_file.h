@@ -84,6 +84,11 @@ class LeaderboardFile {
   // Replaces the file with what was written, if that changes any of its bytes,
   // and closes it.
   Status close();
+  // The same, but only while the name still holds the file that was loaded (none
+  // when there was none): one written meanwhile by a writer whose lock file was
+  // deleted under it is not replaced. Asked once the new file is on the disk, just
+  // before the rename; false when it was not replaced for that reason.
+  Result<bool> close_if_unchanged();
   const std::string& path() const { return path_; }
 
  private:
@@ -94,16 +99,19 @@ class LeaderboardFile {
     std::string bytes;
   };
 
-  LeaderboardFile(std::optional<File> file, std::string path, bool for_update)
-      : file_(std::move(file)), path_(std::move(path)), for_update_(for_update) {}
+  LeaderboardFile(std::optional<File> file, std::string path, bool for_update,
+                  std::optional<FileIdentity> loaded)
+      : file_(std::move(file)), path_(std::move(path)), for_update_(for_update), loaded_(loaded) {}
   Status add_write(std::uint64_t offset, std::string bytes);
   Result<std::string> read_block(std::uint64_t offset, std::size_t length) const;
   Result<bool> writes_change_file() const;
-  Status replace_whole();
+  // False when only_unchanged and the name no longer holds the file loaded.
+  Result<bool> replace_whole(bool only_unchanged);
 
   std::optional<File> file_;  // none while the file does not exist
   std::string path_;
   bool for_update_;
+  std::optional<FileIdentity> loaded_;  // the file opened, none when it was missing
   std::vector<Write> writes_;
 };
 

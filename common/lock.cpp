@@ -2,9 +2,27 @@
 
 #include "lock.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "file_name.h"
 
 namespace fm {
+namespace {
+
+// The pause between two tries grows from the first to the longest: a hold lasts
+// milliseconds, so a waiter mostly gets the lock within a few tries.
+constexpr std::chrono::milliseconds kFirstPause{1};
+constexpr std::chrono::milliseconds kLongestPause{20};
+// How often a lock is taken again on what the name holds now, at most.
+constexpr int kReopenings = 3;
+
+}  // namespace
+
+std::string still_locked_reason(std::chrono::milliseconds limit) {
+  return "Still locked by another process after " +
+         std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s";
+}
 
 std::string lock_path(const std::string& home) {
   return home + "FASTMOVE.LCK";
@@ -25,7 +43,12 @@ Status LockFile::reopen() {
 
 // A lock counts only on the file that the name holds once it is granted: another
 // process may have deleted or replaced the lock file while we waited.
+// The wait is a try now and then, so that its bound and a stop can end it.
 Result<bool> LockFile::lock(LockKind kind, bool wait) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + wait_.limit;
+  std::chrono::milliseconds pause = kFirstPause;
+  int reopened = 0;
   for (;;) {
     if (kind == LockKind::kExclusive && !write_refusal_.empty()) {
       return SysError{path_, write_refusal_};
@@ -33,13 +56,28 @@ Result<bool> LockFile::lock(LockKind kind, bool wait) {
     if (!descriptor_.is_open()) {
       return true;
     }
-    if (!TRY(set_lock(kind, wait))) {
+    if (TRY(try_set_lock(kind))) {
+      // A lock file deleted again and again (a cleanup script in a loop) would keep
+      // the name from ever holding the file just locked: after a few tries the
+      // lock counts, and the recorder's check before it writes has the last word.
+      if (++reopened > kReopenings || TRY(still_named())) {
+        return true;
+      }
+      TRY(reopen());
+      continue;
+    }
+    if (!wait) {
       return false;
     }
-    if (TRY(still_named())) {
-      return true;
+    if (wait_.stop && wait_.stop()) {
+      return SysError{path_, kLockWaitStopped};
     }
-    TRY(reopen());
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) {
+      return SysError{path_, still_locked_reason(wait_.limit)};
+    }
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, kLongestPause);
   }
 }
 

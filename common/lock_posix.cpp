@@ -21,19 +21,16 @@ using posix::open_descriptor;
 using posix::opening_error;
 using posix::require_regular;
 
-struct LockCommands {
-  int wait;
-  int try_once;
-};
-
-#ifdef F_OFD_SETLKW
-constexpr LockCommands kDescriptionLocks{F_OFD_SETLKW, F_OFD_SETLK};
+// Locks are only ever tried, never waited for in the kernel: the wait is the lock
+// loop's, which a bound and a stop can end.
+#ifdef F_OFD_SETLK
+constexpr int kDescriptionLock = F_OFD_SETLK;
 constexpr bool kHaveDescriptionLocks = true;
 #else
-constexpr LockCommands kDescriptionLocks{F_SETLKW, F_SETLK};
+constexpr int kDescriptionLock = F_SETLK;
 constexpr bool kHaveDescriptionLocks = false;
 #endif
-constexpr LockCommands kProcessLocks{F_SETLKW, F_SETLK};
+constexpr int kProcessLock = F_SETLK;
 
 // 0 when done, else the errno of the last attempt; EINTR is retried.
 int apply_lock(int handle, int command, short type) {
@@ -58,7 +55,8 @@ Result<bool> names_held_file(int handle, const std::string& path) {
   if (::fstat(handle, &held) != 0) {
     return last_error(path);
   }
-  if (::stat(path.c_str(), &named) != 0) {
+  const std::string name = TRY(posix::followed_name(path));
+  if (::stat(name.c_str(), &named) != 0) {
     if (errno == ENOENT) {
       return false;
     }
@@ -67,17 +65,53 @@ Result<bool> names_held_file(int handle, const std::string& path) {
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
+// A new lock file is never readable by others, who could stop every node by
+// holding a shared lock on it: 0660 in a directory its group may write, else 0600,
+// then the umask; then it fits its directory (group, group write, owner). Created
+// exclusively: the descriptor, or none with errno set (EEXIST when another program
+// made the file first).
+UniqueDescriptor create_lock_file(const std::string& name, const std::string& path) {
+  struct stat directory {};
+  if (::stat(posix::directory_of(name).c_str(), &directory) != 0) {
+    return UniqueDescriptor();
+  }
+  const mode_t mode = (directory.st_mode & S_IWGRP) != 0 ? 0660 : 0600;
+  UniqueDescriptor created(open_descriptor(name, O_RDWR | O_CREAT | O_EXCL, mode));
+  if (created.is_open()) {
+    // A file that cannot be fitted still works for this user; the check names
+    // what the others lack.
+    static_cast<void>(posix::fit_to_directory(created.get(), name, path));
+  }
+  return created;
+}
+
+// The lock file open for reading and writing, created when missing. Another
+// program may create or delete it between two steps: each is tried again then.
+UniqueDescriptor open_or_create(const std::string& name, const std::string& path) {
+  for (;;) {
+    UniqueDescriptor opened(open_descriptor(name, O_RDWR));
+    if (opened.is_open() || errno != ENOENT) {
+      return opened;
+    }
+    UniqueDescriptor created = create_lock_file(name, path);
+    if (created.is_open() || errno != EEXIST) {
+      return created;
+    }
+  }
+}
+
 }  // namespace
 
 Result<LockFile::Opened> LockFile::open_file(const std::string& path) {
-  UniqueDescriptor descriptor(open_descriptor(path, O_RDWR | O_CREAT));
+  const std::string name = TRY(posix::followed_name(path));
+  UniqueDescriptor descriptor = open_or_create(name, path);
   std::string refusal;
   if (!descriptor.is_open()) {
     if (!is_refusal(errno)) {
       return opening_error(path);
     }
     refusal = std::strerror(errno);
-    descriptor = UniqueDescriptor(open_descriptor(path, O_RDONLY));
+    descriptor = UniqueDescriptor(open_descriptor(name, O_RDONLY));
     if (!descriptor.is_open() && errno == ENOENT) {
       return Opened{std::move(descriptor), std::move(refusal)};
     }
@@ -90,7 +124,8 @@ Result<LockFile::Opened> LockFile::open_file(const std::string& path) {
 }
 
 Result<std::optional<LockFile>> LockFile::open_existing(const std::string& path) {
-  UniqueDescriptor handle(open_descriptor(path, O_RDWR));
+  const std::string name = TRY(posix::followed_name(path));
+  UniqueDescriptor handle(open_descriptor(name, O_RDWR));
   if (handle.is_open()) {
     return std::optional<LockFile>(LockFile(std::move(handle), path, ""));
   }
@@ -101,25 +136,24 @@ Result<std::optional<LockFile>> LockFile::open_existing(const std::string& path)
     return last_error(path);
   }
   std::string refusal = std::strerror(errno);
-  UniqueDescriptor read_handle(open_descriptor(path, O_RDONLY));
+  UniqueDescriptor read_handle(open_descriptor(name, O_RDONLY));
   if (!read_handle.is_open()) {
     return last_error(path);
   }
   return std::optional<LockFile>(LockFile(std::move(read_handle), path, std::move(refusal)));
 }
 
-Result<bool> LockFile::set_lock(LockKind kind, bool wait) {
+Result<bool> LockFile::try_set_lock(LockKind kind) {
   const short type = kind == LockKind::kExclusive ? F_WRLCK : F_RDLCK;
-  int error = apply_lock(descriptor_.get(),
-                         wait ? kDescriptionLocks.wait : kDescriptionLocks.try_once, type);
+  int error = apply_lock(descriptor_.get(), kDescriptionLock, type);
   if (error == EINVAL && kHaveDescriptionLocks) {
     // A kernel without open-file-description locks: fall back to process locks.
-    error = apply_lock(descriptor_.get(), wait ? kProcessLocks.wait : kProcessLocks.try_once, type);
+    error = apply_lock(descriptor_.get(), kProcessLock, type);
   }
   if (error == 0) {
     return true;
   }
-  if (!wait && (error == EAGAIN || error == EACCES)) {
+  if (error == EAGAIN || error == EACCES) {
     return false;
   }
   return SysError{path_, std::strerror(error)};
@@ -130,9 +164,8 @@ Result<bool> LockFile::still_named() const {
 }
 
 void LockFile::release() {
-  if (apply_lock(descriptor_.get(), kDescriptionLocks.try_once, F_UNLCK) == EINVAL &&
-      kHaveDescriptionLocks) {
-    static_cast<void>(apply_lock(descriptor_.get(), kProcessLocks.try_once, F_UNLCK));
+  if (apply_lock(descriptor_.get(), kDescriptionLock, F_UNLCK) == EINVAL && kHaveDescriptionLocks) {
+    static_cast<void>(apply_lock(descriptor_.get(), kProcessLock, F_UNLCK));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,38 @@ TEST(LockFile, LivesInTheHomeDirectoryAndIsKept) {
   }
   EXPECT_TRUE(dir.exists("FASTMOVE.LCK"));
   EXPECT_FALSE(LockFile::open(dir.home() + "missing/").ok());
+}
+
+// A wait for the lock ends without it at its bound, with the reason that names
+// the bound, or at the first try after a stop was asked for (FMWATCH told to
+// stop); a lock given up meanwhile is taken.
+TEST(LockFile, WaitEndsAtItsBoundOrWhenStopped) {
+  TempDir dir;
+  Result<LockFile> holder = LockFile::open(dir.home());
+  ASSERT_TRUE(holder.ok());
+  ASSERT_TRUE(holder->lock_shared().ok());
+  Result<LockFile> waiter = LockFile::open(dir.home());
+  ASSERT_TRUE(waiter.ok());
+
+  waiter->set_wait(LockWait{std::chrono::milliseconds(1000), nullptr});
+  const auto start = std::chrono::steady_clock::now();
+  const Status bounded = waiter->lock_exclusive();
+  ASSERT_FALSE(bounded.ok());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_EQ(bounded.error().file, dir.file("FASTMOVE.LCK"));
+  EXPECT_EQ(bounded.error().reason, "Still locked by another process after 1 s");
+  EXPECT_EQ(still_locked_reason(kLockWaitLimit), "Still locked by another process after 30 s");
+
+  int asked = 0;
+  waiter->set_wait(LockWait{kLockWaitLimit, [&] { return ++asked == 3; }});
+  const Status stopped = waiter->lock_exclusive();
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.error().reason, kLockWaitStopped);
+  EXPECT_EQ(asked, 3);
+
+  holder->unlock();
+  EXPECT_TRUE(waiter->lock_exclusive().ok());
+  EXPECT_EQ(asked, 3) << "a free lock is taken without asking";
 }
 
 TEST(LockFile, HeldLocksDecideWhatAnotherProcessGets) {

@@ -21,12 +21,10 @@ using windows::open_handle;
 
 constexpr DWORD kWholeRange = MAXDWORD;  // both halves of the length: every byte
 
-DWORD apply_lock(NativeHandle handle, bool exclusive, bool wait) {
+// Only ever tried: the wait is the lock loop's, which a bound and a stop can end.
+DWORD apply_lock(NativeHandle handle, bool exclusive) {
   OVERLAPPED start{};
-  DWORD flags = exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
-  if (!wait) {
-    flags |= LOCKFILE_FAIL_IMMEDIATELY;
-  }
+  const DWORD flags = (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | LOCKFILE_FAIL_IMMEDIATELY;
   return ::LockFileEx(as_handle(handle), flags, 0, kWholeRange, kWholeRange, &start)
              ? NO_ERROR
              : ::GetLastError();
@@ -104,13 +102,13 @@ Result<std::optional<LockFile>> LockFile::open_existing(const std::string& path)
   return std::optional<LockFile>(LockFile(std::move(read_handle), path, error_text(error)));
 }
 
-Result<bool> LockFile::set_lock(LockKind kind, bool wait) {
+Result<bool> LockFile::try_set_lock(LockKind kind) {
   release_lock(descriptor_.get());
-  const DWORD error = apply_lock(descriptor_.get(), kind == LockKind::kExclusive, wait);
+  const DWORD error = apply_lock(descriptor_.get(), kind == LockKind::kExclusive);
   if (error == NO_ERROR) {
     return true;
   }
-  if (!wait && error == ERROR_LOCK_VIOLATION) {
+  if (error == ERROR_LOCK_VIOLATION) {
     return false;
   }
   return SysError{path_, error_text(error)};

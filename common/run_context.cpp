@@ -85,7 +85,7 @@ std::optional<RunContext> resolve_bulletin_context(std::string_view wcnodeid,
 }
 
 Result<bool> probe(const std::string& path) {
-  std::optional<File> file = TRY(File::open_any_or_none(path));
+  std::optional<File> file = TRY(File::open_present(path));
   if (!file) {
     return false;
   }

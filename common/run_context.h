@@ -46,8 +46,8 @@ std::optional<RunContext> resolve_recorder_context(std::string_view tail, std::s
 std::optional<RunContext> resolve_bulletin_context(std::string_view wcnodeid,
                                                    std::string_view homepath);
 
-// Whether the file exists with a length above 0. An empty file is deleted, and a
-// missing one is created by the probing open and removed again.
+// Whether the file exists with a length above 0. An empty file is deleted; a
+// missing one stays missing, since nothing is created to look for it.
 Result<bool> probe(const std::string& path);
 // The probe as a step: the given stop when the file is missing.
 StepStatus require_present(const std::string& path, Stop missing);

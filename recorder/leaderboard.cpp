@@ -38,9 +38,18 @@ Result<WorkTable*> Leaderboard::table_to_merge(SpeedClass speed_class) {
   return &hold_->tables[index_of(speed_class)];
 }
 
+Result<std::size_t> Leaderboard::merge(Console& console, const Call& call, float mnp_factor) {
+  const SpeedClass speed_class = SpeedClass::for_speed_text(call.speed_text);
+  WorkTable* table = TRY(table_to_merge(speed_class));
+  hold_->calls.push_back(MergedCall{speed_class, call, mnp_factor});
+  // The printing may end the hold: the table is done with before it.
+  return merge_call(console, *table, call, mnp_factor);
+}
+
 Status Leaderboard::begin() {
   if (!lock_) {
     lock_.emplace(TRY(LockFile::open(home_)));
+    lock_->set_wait(lock_wait_);
   }
   TRY(lock_->lock_exclusive());
   Result<Hold> loaded = load(leaderboard_path(home_));
@@ -62,14 +71,14 @@ Result<Leaderboard::Hold> Leaderboard::load(const std::string& exact_path) {
     TRY(file.create());
   }
   const AllEntries entries = TRY(file.load_all());
-  return Hold{std::move(file), tables_of(entries), {}, locked_at};
+  return Hold{std::move(file), tables_of(entries), {}, locked_at, {}};
 }
 
 Status Leaderboard::end() {
   if (!hold_) {
     return ok_status();
   }
-  Status written = write_back(*hold_);
+  Status written = write_back();
   hold_.reset();
   lock_->unlock();
   return written;
@@ -82,14 +91,53 @@ Status Leaderboard::end_if_past_limit() {
   return ok_status();
 }
 
-Status Leaderboard::write_back(Hold& hold) {
+// A lock file that is deleted again and again (a cleanup script in a loop) could
+// keep a holder relocking for ever: after a few rounds the lock counts as it is.
+// What keeps the calls then is the leaderboard itself: a file that another writer
+// replaced since it was loaded is not replaced but loaded and merged again, and
+// each such round means that another writer's write went through.
+Status Leaderboard::write_back() {
+  constexpr int kRelocks = 3;
+  constexpr int kRounds = 100;
+  int relocks = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    if (relocks < kRelocks && !TRY(lock_->still_named())) {
+      ++relocks;
+      TRY(merge_again_under_new_lock());
+      continue;
+    }
+    TRY(write_classes(*hold_));
+    if (TRY(hold_->file.close_if_unchanged())) {
+      return ok_status();
+    }
+    TRY(merge_again_under_new_lock());
+  }
+  return SysError{hold_->file.path(), "Replaced by other processes again and again"};
+}
+
+Status Leaderboard::merge_again_under_new_lock() {
+  lock_->unlock();
+  TRY(lock_->lock_exclusive());
+  Hold fresh = TRY(load(leaderboard_path(home_)));
+  fresh.locked_at = hold_->locked_at;
+  for (const MergedCall& merged : hold_->calls) {
+    const std::size_t index = index_of(merged.speed_class);
+    merge_again(fresh.tables[index], merged.call, merged.mnp_factor);
+  }
+  fresh.merged = hold_->merged;
+  fresh.calls = std::move(hold_->calls);
+  *hold_ = std::move(fresh);
+  return ok_status();
+}
+
+Status Leaderboard::write_classes(Hold& hold) {
   for (int number = 1; number <= kSpeedClassCount; ++number) {
     const SpeedClass speed_class(number);
     if (hold.merged[index_of(speed_class)]) {
       TRY(hold.file.write_class(speed_class, hold.tables[index_of(speed_class)].class_entries()));
     }
   }
-  return hold.file.close();
+  return ok_status();
 }
 
 }  // namespace fm

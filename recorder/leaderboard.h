@@ -11,6 +11,10 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "call.h"
+#include "console.h"
 
 #include "leaderboard_file.h"
 #include "leaderboard_merge.h"
@@ -31,9 +35,17 @@ class Leaderboard {
   // A hold that did not end (an error path) only gives up the lock.
   ~Leaderboard();
 
+  // How a wait for the lock may end: its bound, and a stop (FMWATCH's signals).
+  void set_lock_wait(LockWait wait) { lock_wait_ = std::move(wait); }
+
   // The class to merge a call block into, from the hold, begun when none is in
   // progress; the class is written back when the hold ends, even unchanged.
   Result<WorkTable*> table_to_merge(SpeedClass speed_class);
+  // Merges the call into its class as merge_call does, printing included; the call
+  // is kept until the hold ends, to be merged again should the lock turn out to
+  // have been lost (the lock file deleted or replaced under the hold). Returns how
+  // many of the class's entries are the call's own.
+  Result<std::size_t> merge(Console& console, const Call& call, float mnp_factor);
 
   // Ends the hold, if one is in progress: each merged class written once, the file
   // closed and the lock given up.
@@ -42,24 +54,37 @@ class Leaderboard {
   Status end_if_past_limit();
 
  private:
+  // A call merged in the hold, for merging again.
+  struct MergedCall {
+    SpeedClass speed_class;
+    Call call;
+    float mnp_factor;
+  };
   struct Hold {
     LeaderboardFile file;
     // Held as work tables, so the values of their entries are worked out once a hold.
     std::array<WorkTable, kSpeedClassCount> tables;
     std::array<bool, kSpeedClassCount> merged{};
     Clock::time_point locked_at;
+    std::vector<MergedCall> calls;
   };
 
   // The exclusive lock taken, then the file loaded; a failure gives the lock up.
   Status begin();
   static Result<Hold> load(const std::string& path);
-  // Each merged class written once, then the file closed.
-  static Status write_back(Hold& hold);
+  // Each merged class written once, then the file closed. When the lock file is no
+  // longer the one the name holds, or the leaderboard was replaced by another
+  // writer since it was loaded, the lock is taken on what the name holds now, the
+  // file loaded again and the calls merged again.
+  Status write_back();
+  static Status write_classes(Hold& hold);
+  Status merge_again_under_new_lock();
 
   std::string home_;
   Clock::duration hold_limit_;
   // Opened once: closing any descriptor of it could drop a process's record lock.
   std::optional<LockFile> lock_;
+  LockWait lock_wait_;
   std::optional<Hold> hold_;
 };
 

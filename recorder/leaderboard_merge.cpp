@@ -239,4 +239,8 @@ std::size_t merge_call(Console& console, WorkTable& table, const Call& call, flo
   return entered;
 }
 
+void merge_again(WorkTable& table, const Call& call, float mnp_factor) {
+  table.merge_downloads(call, mnp_factor);
+}
+
 }  // namespace fm

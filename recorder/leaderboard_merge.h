@@ -46,6 +46,7 @@ class WorkTable {
  private:
   friend std::size_t merge_call(Console& console, WorkTable& table, const Call& call,
                                 float mnp_factor);
+  friend void merge_again(WorkTable& table, const Call& call, float mnp_factor);
 
   // A slot's key (entry columns 6 to 18) copied out of its text into a fixed block
   // filled with zeros, so that comparing two keys takes a few word compares.
@@ -104,5 +105,9 @@ class WorkTable {
 // of the leaderboard that the table belongs to. Returns how many of the class's ten
 // entries are the call's own when it is done: its downloads that entered.
 std::size_t merge_call(Console& console, WorkTable& table, const Call& call, float mnp_factor);
+
+// The same merge without printing: a call merged once already, merged again into
+// the class as another holder of the lock left it.
+void merge_again(WorkTable& table, const Call& call, float mnp_factor);
 
 }  // namespace fm

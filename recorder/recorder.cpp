@@ -124,8 +124,7 @@ Status Recorder::merge_block(CallBlock& block) {
   }
   print_call_report(console_, call_, context_.mode);
   TRY(output_status());
-  WorkTable* table = TRY(leaderboard_.table_to_merge(SpeedClass::for_speed_text(call_.speed_text)));
-  const std::size_t entered = merge_call(console_, *table, call_, mnp_factor_);
+  const std::size_t entered = TRY(leaderboard_.merge(console_, call_, mnp_factor_));
   note_recorded(entered);
   release_if_large(call_.downloads);
   return output_status();
