@@ -170,6 +170,8 @@ Result<bool> place_where_none_is(const std::string& temporary, const std::string
   if (errno == EEXIST) {
     return false;
   }
+  // EOPNOTSUPP and ENOTSUP are one value on Linux, not on every system.
+  // NOLINTNEXTLINE(misc-redundant-expression)
   if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOTSUP) {
     return last_error(path);
   }

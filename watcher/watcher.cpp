@@ -315,7 +315,7 @@ std::string Watcher::bulletin_outcome(const std::string& node, const LockWait& l
     failures_.recovered("bulletin");
     return "no bulletin: " + stop->message;
   }
-  const std::string made = "bulletin " + bulletin->display_path + " made";
+  std::string made = "bulletin " + bulletin->display_path + " made";
   if (!bulletin->flavour_failures.empty()) {
     bulletin_pending_ = node;
     report_once("bulletin", bulletin->flavour_failures.front());
