@@ -87,25 +87,36 @@ TEST(FileReplacement, NothingChangesBeforeCommitAndAnAbandonedOneLeavesNothing) 
 // put at the name meanwhile stays, and no temporary file is left.
 struct MeanwhileCase {
   const char* name;
-  bool loaded_present;
-  std::function<void(const TempDir&)> meanwhile;
-  bool replaced;
+  // What another writer does meanwhile; false where the system lets nobody do it.
+  std::function<bool(const TempDir&)> meanwhile;
   const char* bytes_after;
+  bool loaded_present;
+  bool replaced;
   friend void PrintTo(const MeanwhileCase& c, std::ostream* out) { *out << c.name; }
 };
 
 TEST(FileReplacement, CommitOverReplacesOnlyTheFileLoaded) {
   const MeanwhileCase cases[] = {
-      {"Unchanged", true, [](const TempDir&) {}, true, "new"},
-      {"StillMissing", false, [](const TempDir&) {}, true, "new"},
-      {"CreatedMeanwhile", false, [](const TempDir& dir) { dir.write("A.DAT", "other's"); }, false,
-       "other's"},
-      {"ReplacedMeanwhile", true,
+      {"Unchanged", [](const TempDir&) { return true; }, "new", true, true},
+      {"StillMissing", [](const TempDir&) { return true; }, "new", false, true},
+      {"CreatedMeanwhile",
+       [](const TempDir& dir) {
+         dir.write("A.DAT", "other's");
+         return true;
+       },
+       "other's", false, false},
+      // Windows moves nothing over a file that is open, as the loaded one is.
+      {"ReplacedMeanwhile",
        [](const TempDir& dir) {
          dir.write("A.DAT.other", "other's");
-         fs::rename(dir.file("A.DAT.other"), dir.file("A.DAT"));
+         std::error_code refused;
+         fs::rename(dir.file("A.DAT.other"), dir.file("A.DAT"), refused);
+         if (refused) {
+           fs::remove(dir.file("A.DAT.other"));
+         }
+         return !refused;
        },
-       false, "other's"},
+       "other's", true, false},
   };
   for (const MeanwhileCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,7 +130,9 @@ TEST(FileReplacement, CommitOverReplacesOnlyTheFileLoaded) {
       Result<FileReplacement> replacement = FileReplacement::begin(dir.file("A.DAT"));
       ASSERT_TRUE(replacement.ok());
       ASSERT_TRUE(replacement->write_at(0, "new").ok());
-      c.meanwhile(dir);
+      if (!c.meanwhile(dir)) {
+        continue;
+      }
 
       Result<bool> committed = replacement->commit_over(*loaded, LockWait{});
       ASSERT_TRUE(committed.ok()) << committed.error().reason;
