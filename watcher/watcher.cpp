@@ -91,11 +91,11 @@ bool is_stop(const SysError& error) {
 // The further forms of the bulletin that could not be written, by name.
 std::string failed_forms(const std::vector<SysError>& failures) {
   std::string names;
-  for (std::size_t index = 0; index < failures.size(); ++index) {
-    names += (index == 0                     ? ""
-              : index + 1 == failures.size() ? " and "
-                                             : ", ") +
-             failures[index].file;
+  for (const SysError& failure : failures) {
+    if (!names.empty()) {
+      names += &failure == &failures.back() ? " and " : ", ";
+    }
+    names += failure.file;
   }
   return names;
 }
