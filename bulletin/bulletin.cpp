@@ -23,8 +23,9 @@ Result<AllEntries> read_all_entries(const std::string& path) {
 // A shared lock keeps a recorder from replacing the file while we read. Only a
 // missing lock file that may not be created (a home directory we may not write)
 // leaves the leaderboard unlocked: then no recorder can be writing it either.
-Step<AllEntries> load_leaderboard(const std::string& home) {
+Step<AllEntries> load_leaderboard(const std::string& home, const LockWait& lock_wait) {
   LockFile lock = TRY(LockFile::open(home));
+  lock.set_wait(lock_wait);
   TRY(lock.lock_shared());
   const std::string path = TRY(resolve_path(leaderboard_path(home)));
   TRY(require_present(path, leaderboard_missing_stop(home)));
@@ -35,7 +36,8 @@ Step<AllEntries> load_leaderboard(const std::string& home) {
 
 }  // namespace
 
-Step<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment& environment) {
+Step<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment& environment,
+                                     const LockWait& lock_wait) {
   const std::optional<RunContext> context =
       resolve_bulletin_context(environment.wcnodeid, environment.homepath);
   show_bulletin_opening_banner(console);
@@ -44,16 +46,8 @@ Step<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment
   }
   const Options options =
       TRY(configured_options(context->home, bulletin_config_missing_stop(context->home)));
-  const AllEntries entries = TRY(load_leaderboard(context->home));
+  const AllEntries entries = TRY(load_leaderboard(context->home, lock_wait));
   return TRY(write_bulletin(entries, options, console));
-}
-
-Step<std::string> make_bulletin(Console& console, const BulletinEnvironment& environment) {
-  BulletinWritten written = TRY(make_bulletins(console, environment));
-  if (!written.flavour_failures.empty()) {
-    return written.flavour_failures.front();
-  }
-  return std::move(written.display_path);
 }
 
 BulletinEnvironment bulletin_environment() {

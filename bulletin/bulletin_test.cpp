@@ -131,6 +131,23 @@ TEST_F(TopBoardTest, ShortLeaderboardShowsOnlyWhatItHolds) {
   EXPECT_EQ(bulletin.find("at 14400"), std::string::npos);
 }
 
+// FMWATCH told to stop while a recorder holds the lock: the wait ends at once, and
+// no bulletin is written.
+TEST_F(TopBoardTest, AStopEndsTheWaitForTheLockAndWritesNothing) {
+  write_config();
+  write_leaderboard({entry_text("1650", "Y", "Zmodem", "Jane Caller", "16800")});
+  Result<LockFile> recorder = LockFile::open(home_.home());
+  ASSERT_TRUE(recorder.ok());
+  ASSERT_TRUE(recorder->lock_exclusive().ok());
+
+  const Step<BulletinWritten> made =
+      make_bulletins(console_, BulletinEnvironment{"1", home_.home()},
+                     LockWait{kLockWaitLimit, [] { return true; }});
+  ASSERT_NE(made.error(), nullptr);
+  EXPECT_EQ(made.error()->reason, kLockWaitStopped);
+  EXPECT_FALSE(elsewhere_.exists("Top.bbs"));
+}
+
 // Without a lock file to lock, the leaderboard is read unlocked.
 TEST_F(TopBoardTest, ReadOnlyHomeStillMakesTheBulletin) {
   if (const std::optional<std::string> why = testing::forked_children_unavailable()) {

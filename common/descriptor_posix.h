@@ -152,6 +152,41 @@ inline Status fit_to_directory(int handle, const std::string& name, const std::s
   return ok_status();
 }
 
+// One try for an fcntl record lock over the whole file (F_RDLCK, F_WRLCK, or F_UNLCK
+// to give it up), never waiting in the kernel, so that the waiting stays the
+// caller's, which a bound and a stop can end. An open-file-description lock where
+// the system has them, since it belongs to this descriptor alone and survives the
+// closing of other descriptors; a process lock where the kernel lacks them.
+// 0 when done, else the errno (EAGAIN or EACCES: another holder's lock is in the way).
+inline int try_whole_file_lock(int handle, short type) {
+  const auto apply = [&](int command) {
+    struct flock request {};
+    request.l_type = type;
+    request.l_whence = SEEK_SET;
+    request.l_start = 0;
+    request.l_len = 0;  // the whole file, however long
+    request.l_pid = 0;  // required for open-file-description locks
+    while (::fcntl(handle, command, &request) != 0) {
+      if (errno != EINTR) {
+        return errno;
+      }
+    }
+    return 0;
+  };
+#ifdef F_OFD_SETLK
+  const int error = apply(F_OFD_SETLK);
+  if (error != EINVAL) {
+    return error;
+  }
+#endif
+  return apply(F_SETLK);
+}
+
+// Whether a try_whole_file_lock failure means only that another holder has the lock.
+inline bool is_lock_conflict(int error) {
+  return error == EAGAIN || error == EACCES;
+}
+
 // The open was refused for want of rights, not because the name is wrong.
 inline bool is_refusal(int error) {
   return error == EACCES || error == EPERM || error == EROFS;

@@ -19,11 +19,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "file.h"
+#include "lock.h"
 #include "result.h"
 
 namespace fm {
@@ -34,6 +36,11 @@ namespace fm {
 // the display file has no lock, so an hour.
 inline constexpr std::chrono::seconds kStaleLeaderboardTemporary{60};
 inline constexpr std::chrono::seconds kStaleDisplayTemporary{3600};
+
+// How long commit_over waits for the old file's lock before it goes on with
+// its check alone. A writer holds that lock only from its check to its rename;
+// anyone who may read the file can hold it too, and must not stop the writes.
+inline constexpr std::chrono::milliseconds kReplacedFileLockWait{2000};
 
 // A fresh temporary name for target: target + ".new-" + 16 random hex digits.
 std::string temporary_name(const std::string& target);
@@ -69,6 +76,15 @@ class FileReplacement {
   Status flush();
   // Puts the new file in the old one's place (flushed first, if it was not).
   Status commit();
+  // The same, but only while the name still holds loaded, the old file as it was
+  // read and still open (none: while the name holds no file); false, and nothing
+  // replaced, when it holds another. loaded is closed. For writers that may not
+  // keep each other out otherwise (a lock file deleted under them): where the
+  // system allows, each holds an exclusive lock on the file it loaded from its
+  // check to its rename, and a file is only ever created where none is, so that
+  // no two writers can both find the file they loaded and replace it. The wait
+  // for that lock ends as wait.stop says, or after kReplacedFileLockWait.
+  Result<bool> commit_over(std::optional<File>& loaded, const LockWait& wait);
 
  private:
   FileReplacement(std::string path, std::string target, std::string temporary, File file);

@@ -140,6 +140,59 @@ Status copy_rights(int handle, const OldFile& old, const std::string& path) {
   return ok_status();
 }
 
+FileIdentity identity_in(const struct stat& status) {
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// Whether target names the file expected (none: no file at all).
+Result<bool> names_expected(const std::string& target, std::optional<FileIdentity> expected,
+                            const std::string& path) {
+  struct stat named {};
+  if (::stat(target.c_str(), &named) != 0) {
+    if (errno != ENOENT) {
+      return last_error(path);
+    }
+    return !expected;
+  }
+  return expected && identity_in(named) == *expected;
+}
+
+// Puts temporary at target only where no file is: a hard link, which fails when
+// the name is taken, then the temporary name removed. A file system without hard
+// links (FAT) is left with a look at the name just before the rename.
+Result<bool> place_where_none_is(const std::string& temporary, const std::string& target,
+                                 const std::string& path) {
+  if (::link(temporary.c_str(), target.c_str()) == 0) {
+    static_cast<void>(::unlink(temporary.c_str()));
+    return true;
+  }
+  if (errno == EEXIST) {
+    return false;
+  }
+  // EOPNOTSUPP and ENOTSUP are one value on Linux, not on every system.
+  // NOLINTNEXTLINE(misc-redundant-expression)
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOTSUP) {
+    return last_error(path);
+  }
+  if (!TRY(names_expected(target, std::nullopt, path))) {
+    return false;
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    return last_error(path);
+  }
+  return true;
+}
+
+// A try for the exclusive lock on the old file, as commit_over waits for it.
+Result<bool> try_exclusive_lock(int handle, const std::string& path) {
+  const int error = posix::try_whole_file_lock(handle, F_WRLCK);
+  if (error != 0 && !posix::is_lock_conflict(error)) {
+    return SysError{path, std::strerror(error)};
+  }
+  return error == 0;
+}
+
 }  // namespace
 
 Result<FileReplacement> FileReplacement::begin(const std::string& path,
@@ -177,6 +230,36 @@ Status FileReplacement::commit() {
   }
   temporary_.clear();
   return ok_status();
+}
+
+// Every writer that renames over the old file holds its lock meanwhile, so the
+// name, once found holding the loaded file under that lock, holds it until our
+// rename. The loaded file stays open throughout, so that its number cannot be
+// given to a new file meanwhile. The lock is advisory: readers never notice it.
+// One that cannot be had in time (a reader holding a lock on the file) leaves the
+// check alone.
+Result<bool> FileReplacement::commit_over(std::optional<File>& loaded, const LockWait& wait) {
+  TRY(flush());
+  if (!loaded) {
+    const bool placed = TRY(place_where_none_is(temporary_, target_, path_));
+    if (placed) {
+      temporary_.clear();
+    }
+    return placed;
+  }
+  const int handle = static_cast<int>(loaded->descriptor_.get());
+  TRY(wait_for_lock(LockWait{kReplacedFileLockWait, wait.stop}, path_,
+                    [&] { return try_exclusive_lock(handle, path_); }));
+  if (!TRY(names_expected(target_, TRY(loaded->identity()), path_))) {
+    TRY(loaded->close());
+    return false;
+  }
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    return last_error(path_);
+  }
+  temporary_.clear();
+  TRY(loaded->close());
+  return true;
 }
 
 bool lost_temporary(const SysError& error) {

@@ -82,6 +82,67 @@ TEST(FileReplacement, NothingChangesBeforeCommitAndAnAbandonedOneLeavesNothing) 
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"A.BBS"});
 }
 
+// A writer whose lock was lost (its lock file deleted under it) replaces only the
+// file it loaded, and creates one only where none is: whatever another writer
+// put at the name meanwhile stays, and no temporary file is left.
+struct MeanwhileCase {
+  const char* name;
+  // What another writer does meanwhile; false where the system lets nobody do it.
+  std::function<bool(const TempDir&)> meanwhile;
+  const char* bytes_after;
+  bool loaded_present;
+  bool replaced;
+  friend void PrintTo(const MeanwhileCase& c, std::ostream* out) { *out << c.name; }
+};
+
+TEST(FileReplacement, CommitOverReplacesOnlyTheFileLoaded) {
+  const MeanwhileCase cases[] = {
+      {"Unchanged", [](const TempDir&) { return true; }, "new", true, true},
+      {"StillMissing", [](const TempDir&) { return true; }, "new", false, true},
+      {"CreatedMeanwhile",
+       [](const TempDir& dir) {
+         dir.write("A.DAT", "other's");
+         return true;
+       },
+       "other's", false, false},
+      // Windows moves nothing over a file that is open, as the loaded one is.
+      {"ReplacedMeanwhile",
+       [](const TempDir& dir) {
+         dir.write("A.DAT.other", "other's");
+         std::error_code refused;
+         fs::rename(dir.file("A.DAT.other"), dir.file("A.DAT"), refused);
+         if (refused) {
+           fs::remove(dir.file("A.DAT.other"));
+         }
+         return !refused;
+       },
+       "other's", true, false},
+  };
+  for (const MeanwhileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (c.loaded_present) {
+      dir.write("A.DAT", "old");
+    }
+    Result<std::optional<File>> loaded = File::open_update_if_present(dir.file("A.DAT"));
+    ASSERT_TRUE(loaded.ok());
+    {
+      Result<FileReplacement> replacement = FileReplacement::begin(dir.file("A.DAT"));
+      ASSERT_TRUE(replacement.ok());
+      ASSERT_TRUE(replacement->write_at(0, "new").ok());
+      if (!c.meanwhile(dir)) {
+        continue;
+      }
+
+      Result<bool> committed = replacement->commit_over(*loaded, LockWait{});
+      ASSERT_TRUE(committed.ok()) << committed.error().reason;
+      EXPECT_EQ(*committed, c.replaced);
+    }  // one not made is given up
+    EXPECT_EQ(dir.read("A.DAT"), c.bytes_after);
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"A.DAT"});
+  }
+}
+
 // The sysop's link keeps pointing where it did; the file it leads to is replaced.
 TEST(FileReplacement, SymbolicLinksAreFollowedAndKept) {
   if (const std::optional<std::string> why = testing::symbolic_links_unavailable()) {

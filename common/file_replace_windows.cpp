@@ -138,6 +138,38 @@ Status FileReplacement::commit() {
   return ok_status();
 }
 
+// Windows moves nothing over a file that any process holds open, so the loaded
+// file cannot stay locked through the move: it is closed, and the name looked at
+// just before the move. A missing file is created only where none is (a move
+// that replaces nothing).
+Result<bool> FileReplacement::commit_over(std::optional<File>& loaded, const LockWait& wait) {
+  TRY(flush());
+  std::optional<FileIdentity> expected;
+  if (loaded) {
+    expected = TRY(loaded->identity());
+    TRY(loaded->close());
+  }
+  if (wait.stop && wait.stop()) {
+    return SysError{path_, kLockWaitStopped};
+  }
+  if (TRY(identity_of(target_)) != expected) {
+    return false;
+  }
+  if (!expected) {
+    if (!::MoveFileExW(wide(temporary_).c_str(), wide(target_).c_str(), MOVEFILE_WRITE_THROUGH)) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+        return false;
+      }
+      return SysError{path_, windows::error_text(error)};
+    }
+  } else if (!move_over(temporary_, target_)) {
+    return last_error(path_);
+  }
+  temporary_.clear();
+  return true;
+}
+
 bool lost_temporary(const SysError& error) {
   return error.reason == windows::error_text(ERROR_FILE_NOT_FOUND);
 }

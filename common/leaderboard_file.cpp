@@ -51,6 +51,15 @@ Status copy_bytes(const File& from, FileReplacement& to) {
   }
 }
 
+// The old file is closed first: Windows moves nothing over a file that is still open.
+Result<bool> commit_made(std::optional<File>& old, FileReplacement& replacement) {
+  if (old) {
+    TRY(old->close());
+  }
+  TRY(replacement.commit());
+  return true;
+}
+
 }  // namespace
 
 double Entry::value() const {
@@ -117,7 +126,7 @@ Status LeaderboardFile::write_class(SpeedClass speed_class, const ClassEntries& 
 
 Status LeaderboardFile::close() {
   if (TRY(writes_change_file())) {
-    TRY(replace_whole(false));
+    TRY(replace_whole(nullptr));
     writes_.clear();
   } else if (file_) {
     TRY(file_->close());
@@ -125,14 +134,14 @@ Status LeaderboardFile::close() {
   return ok_status();
 }
 
-Result<bool> LeaderboardFile::close_if_unchanged() {
+Result<bool> LeaderboardFile::close_if_unchanged(const LockWait& wait) {
   if (!TRY(writes_change_file())) {
     if (file_) {
       TRY(file_->close());
     }
     return true;
   }
-  if (!TRY(replace_whole(true))) {
+  if (!TRY(replace_whole(&wait))) {
     return false;
   }
   writes_.clear();
@@ -183,7 +192,7 @@ Result<bool> LeaderboardFile::writes_change_file() const {
 // The writer holds the exclusive lock, so a temporary file older than a minute is
 // a dead writer's. One whose lock file was deleted under it may take this
 // writer's for such a one and remove it: the write is then simply made again.
-Result<bool> LeaderboardFile::replace_whole(bool only_unchanged) {
+Result<bool> LeaderboardFile::replace_whole(const LockWait* only_unchanged) {
   constexpr int kAttempts = 3;
   for (int attempt = 1;; ++attempt) {
     FileReplacement replacement = TRY(FileReplacement::begin(path_, kStaleLeaderboardTemporary));
@@ -193,23 +202,23 @@ Result<bool> LeaderboardFile::replace_whole(bool only_unchanged) {
     for (const Write& write : writes_) {
       TRY(replacement.write_at(write.offset, write.bytes));
     }
-    // Closed first: Windows moves nothing over a file that is still open.
-    if (file_) {
-      TRY(file_->close());
-    }
-    TRY(replacement.flush());
-    if (only_unchanged && TRY(identity_of(path_)) != loaded_) {
-      return false;  // the replacement, given up, removes its temporary file
-    }
-    const Status committed = replacement.commit();
+    // One not made (the name holds another file) is given up and removes its
+    // temporary file.
+    Result<bool> committed = only_unchanged ? replacement.commit_over(file_, *only_unchanged)
+                                            : commit_made(file_, replacement);
     if (committed) {
-      return true;
+      return *committed;
     }
     if (attempt == kAttempts || !lost_temporary(committed.error())) {
       return committed.error();
     }
-    // The old file is still in place: its bytes are read again.
+    // The old file is still in place: its bytes are read again, unless the name
+    // holds another by now, which is then loaded and merged again.
     file_ = TRY(File::open_update_if_present(path_));
+    if (only_unchanged &&
+        (file_ ? std::optional(TRY(file_->identity())) : std::nullopt) != loaded_) {
+      return false;
+    }
   }
 }
 

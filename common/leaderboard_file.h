@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "file.h"
+#include "lock.h"
 #include "result.h"
 #include "speed_class.h"
 
@@ -86,9 +87,10 @@ class LeaderboardFile {
   Status close();
   // The same, but only while the name still holds the file that was loaded (none
   // when there was none): one written meanwhile by a writer whose lock file was
-  // deleted under it is not replaced. Asked once the new file is on the disk, just
-  // before the rename; false when it was not replaced for that reason.
-  Result<bool> close_if_unchanged();
+  // deleted under it is not replaced (FileReplacement::commit_if_named, whose
+  // wait for the old file's lock ends as wait.stop says). False when it was not
+  // replaced for that reason.
+  Result<bool> close_if_unchanged(const LockWait& wait);
   const std::string& path() const { return path_; }
 
  private:
@@ -105,8 +107,8 @@ class LeaderboardFile {
   Status add_write(std::uint64_t offset, std::string bytes);
   Result<std::string> read_block(std::uint64_t offset, std::size_t length) const;
   Result<bool> writes_change_file() const;
-  // False when only_unchanged and the name no longer holds the file loaded.
-  Result<bool> replace_whole(bool only_unchanged);
+  // False when only_unchanged (then a wait) and the name no longer holds the file loaded.
+  Result<bool> replace_whole(const LockWait* only_unchanged);
 
   std::optional<File> file_;  // none while the file does not exist
   std::string path_;

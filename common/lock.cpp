@@ -41,22 +41,43 @@ Status LockFile::reopen() {
   return ok_status();
 }
 
+Result<bool> wait_for_lock(const LockWait& wait, const std::string& path,
+                           const std::function<Result<bool>()>& attempt) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + wait.limit;
+  std::chrono::milliseconds pause = kFirstPause;
+  for (;;) {
+    if (TRY(attempt())) {
+      return true;
+    }
+    if (wait.stop && wait.stop()) {
+      return SysError{path, kLockWaitStopped};
+    }
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, kLongestPause);
+  }
+}
+
 // A lock counts only on the file that the name holds once it is granted: another
 // process may have deleted or replaced the lock file while we waited.
 // The wait is a try now and then, so that its bound and a stop can end it.
 Result<bool> LockFile::lock(LockKind kind, bool wait) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + wait_.limit;
-  std::chrono::milliseconds pause = kFirstPause;
   int reopened = 0;
-  for (;;) {
-    if (kind == LockKind::kExclusive && !write_refusal_.empty()) {
-      return SysError{path_, write_refusal_};
-    }
-    if (!descriptor_.is_open()) {
-      return true;
-    }
-    if (TRY(try_set_lock(kind))) {
+  const auto attempt = [&]() -> Result<bool> {
+    for (;;) {
+      if (kind == LockKind::kExclusive && !write_refusal_.empty()) {
+        return SysError{path_, write_refusal_};
+      }
+      if (!descriptor_.is_open()) {
+        return true;
+      }
+      if (!TRY(try_set_lock(kind))) {
+        return false;
+      }
       // A lock file deleted again and again (a cleanup script in a loop) would keep
       // the name from ever holding the file just locked: after a few tries the
       // lock counts, and the recorder's check before it writes has the last word.
@@ -64,21 +85,15 @@ Result<bool> LockFile::lock(LockKind kind, bool wait) {
         return true;
       }
       TRY(reopen());
-      continue;
     }
-    if (!wait) {
-      return false;
-    }
-    if (wait_.stop && wait_.stop()) {
-      return SysError{path_, kLockWaitStopped};
-    }
-    const Clock::time_point now = Clock::now();
-    if (now >= deadline) {
-      return SysError{path_, still_locked_reason(wait_.limit)};
-    }
-    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, kLongestPause);
+  };
+  if (!wait) {
+    return attempt();
   }
+  if (!TRY(wait_for_lock(wait_, path_, attempt))) {
+    return SysError{path_, still_locked_reason(wait_.limit)};
+  }
+  return true;
 }
 
 Status LockFile::lock_exclusive() {

@@ -30,6 +30,12 @@ struct LockWait {
 std::string still_locked_reason(std::chrono::milliseconds limit);
 inline constexpr const char* kLockWaitStopped = "Stopped while waiting for the lock";
 
+// Tries attempt now and then, as wait says, until it gives true (then true); false
+// once the wait's limit has passed. A stop is a failure naming path, as is a
+// failure of attempt.
+Result<bool> wait_for_lock(const LockWait& wait, const std::string& path,
+                           const std::function<Result<bool>()>& attempt);
+
 class LockFile {
  public:
   LockFile() = default;

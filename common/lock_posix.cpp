@@ -1,6 +1,5 @@
-// The lock file on POSIX systems: an fcntl record lock over the whole file.
-// Open-file-description locks are preferred where the system has them, since they
-// belong to this descriptor alone and survive the closing of other descriptors.
+// The lock file on POSIX systems: an fcntl record lock over the whole file
+// (posix::try_whole_file_lock).
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,33 +19,6 @@ using posix::last_error;
 using posix::open_descriptor;
 using posix::opening_error;
 using posix::require_regular;
-
-// Locks are only ever tried, never waited for in the kernel: the wait is the lock
-// loop's, which a bound and a stop can end.
-#ifdef F_OFD_SETLK
-constexpr int kDescriptionLock = F_OFD_SETLK;
-constexpr bool kHaveDescriptionLocks = true;
-#else
-constexpr int kDescriptionLock = F_SETLK;
-constexpr bool kHaveDescriptionLocks = false;
-#endif
-constexpr int kProcessLock = F_SETLK;
-
-// 0 when done, else the errno of the last attempt; EINTR is retried.
-int apply_lock(int handle, int command, short type) {
-  struct flock request {};
-  request.l_type = type;
-  request.l_whence = SEEK_SET;
-  request.l_start = 0;
-  request.l_len = 0;  // the whole file, however long
-  request.l_pid = 0;  // required for open-file-description locks
-  while (::fcntl(handle, command, &request) != 0) {
-    if (errno != EINTR) {
-      return errno;
-    }
-  }
-  return 0;
-}
 
 // Whether path still names the file whose descriptor we hold (device and inode).
 Result<bool> names_held_file(int handle, const std::string& path) {
@@ -145,15 +117,11 @@ Result<std::optional<LockFile>> LockFile::open_existing(const std::string& path)
 
 Result<bool> LockFile::try_set_lock(LockKind kind) {
   const short type = kind == LockKind::kExclusive ? F_WRLCK : F_RDLCK;
-  int error = apply_lock(descriptor_.get(), kDescriptionLock, type);
-  if (error == EINVAL && kHaveDescriptionLocks) {
-    // A kernel without open-file-description locks: fall back to process locks.
-    error = apply_lock(descriptor_.get(), kProcessLock, type);
-  }
+  const int error = posix::try_whole_file_lock(descriptor_.get(), type);
   if (error == 0) {
     return true;
   }
-  if (error == EAGAIN || error == EACCES) {
+  if (posix::is_lock_conflict(error)) {
     return false;
   }
   return SysError{path_, std::strerror(error)};
@@ -164,9 +132,7 @@ Result<bool> LockFile::still_named() const {
 }
 
 void LockFile::release() {
-  if (apply_lock(descriptor_.get(), kDescriptionLock, F_UNLCK) == EINVAL && kHaveDescriptionLocks) {
-    static_cast<void>(apply_lock(descriptor_.get(), kProcessLock, F_UNLCK));
-  }
+  static_cast<void>(posix::try_whole_file_lock(descriptor_.get(), F_UNLCK));
 }
 
 }  // namespace fm

@@ -107,7 +107,7 @@ Status Leaderboard::write_back() {
       continue;
     }
     TRY(write_classes(*hold_));
-    if (TRY(hold_->file.close_if_unchanged())) {
+    if (TRY(hold_->file.close_if_unchanged(lock_wait_))) {
       return ok_status();
     }
     TRY(merge_again_under_new_lock());

@@ -48,13 +48,16 @@ class Recorder {
  public:
   // log_end: where the log is taken to end, when not at its end on disk.
   Recorder(Console& console, RunContext context, float mnp_factor, std::string log_path,
-           std::optional<std::uint64_t> log_end, Leaderboard::Clock::duration hold_limit)
+           std::optional<std::uint64_t> log_end, Leaderboard::Clock::duration hold_limit,
+           LockWait lock_wait)
       : console_(console),
         context_(std::move(context)),
         mnp_factor_(mnp_factor),
         log_path_(std::move(log_path)),
         log_end_(log_end),
-        leaderboard_(context_.home, hold_limit) {}
+        leaderboard_(context_.home, hold_limit) {
+    leaderboard_.set_lock_wait(std::move(lock_wait));
+  }
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
@@ -190,17 +193,18 @@ Step<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
                                  std::chrono::steady_clock::duration hold_limit) {
   RecorderSetup setup = TRY(prepare(console, input));
   Recorder recorder(console, std::move(setup.context), setup.mnp_factor, std::move(setup.log_path),
-                    std::nullopt, hold_limit);
+                    std::nullopt, hold_limit, LockWait{});
   TRY(recorder.run());
   return recorder.recorded();
 }
 
 Step<RecordedCalls> record_call_ending_at(Console& console, const RecorderInput& input,
-                                          const std::string& log_path, std::uint64_t end) {
+                                          const std::string& log_path, std::uint64_t end,
+                                          const LockWait& lock_wait) {
   RecorderSetup setup = TRY(prepare_run(console, input));
   setup.context.mode = RecorderMode::kAfterCall;
   Recorder recorder(console, std::move(setup.context), setup.mnp_factor, log_path, end,
-                    kLeaderboardHoldLimit);
+                    kLeaderboardHoldLimit, lock_wait);
   TRY(recorder.run());
   return recorder.recorded();
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console.h"
+#include "lock.h"
 #include "result.h"
 
 namespace fm {
@@ -43,9 +44,11 @@ Step<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
 // ended at end: the newest call block before end read, reported and merged, exactly
 // as a run right after the BBS wrote that call would. The log is opened for reading
 // only and is not probed: the caller has seen it hold bytes, and a log that was
-// emptied meanwhile is read as empty rather than deleted.
+// emptied meanwhile is read as empty rather than deleted. The waits for the lock
+// end as lock_wait says; one ended by its stop writes nothing.
 Step<RecordedCalls> record_call_ending_at(Console& console, const RecorderInput& input,
-                                          const std::string& log_path, std::uint64_t end);
+                                          const std::string& log_path, std::uint64_t end,
+                                          const LockWait& lock_wait);
 
 // Every end of the recorder's own (stops included) is a success; an error is a
 // platform failure, after which nothing more has been shown.

@@ -264,6 +264,35 @@ TEST(WatcherTakes, ABulletinThatFailedIsMadeAtTheNextPollThatCan) {
   expect_files_as_by_hand(watched, by_hand);
 }
 
+// The display file written but a further form not: the line names the form, and
+// the bulletin is made again until the form can be written too.
+TEST(WatcherTakes, AFurtherFormThatFailedIsNamedAndMadeAtTheNextPollThatCan) {
+  Bbs watched;
+  Bbs by_hand;
+  for (const Bbs* bbs : {&watched, &by_hand}) {
+    bbs->home.write("FASTMOVE.CFG", std::string(kWatchConfig) + "HTMLFILE=Top.html\r\n");
+  }
+  std::filesystem::create_directory(watched.display.path() / "Top.html");
+  Watch watch(watched, kQuick);
+
+  const std::string call = call_of("WAITING READER", "14400", "1550");
+  append(watched.home, "Activity.001", call);
+  append(by_hand.home, "Activity.001", call);
+  run_by_hand(by_hand, 1);
+  ASSERT_TRUE(watch.wait_for_lines(2));
+  EXPECT_EQ(told(watch.lines()[1]),
+            "node 001: Waiting Reader, 2 downloads merged, 2 entered the leaderboard; bulletin "
+            "FASTMOVE.BBS made; Top.html could not be made");
+  std::this_thread::sleep_for(kQuiet);
+  EXPECT_EQ(watch.error_lines().size(), 1U) << "the same failure told again";
+
+  std::filesystem::remove(watched.display.path() / "Top.html");
+  ASSERT_TRUE(watch.wait_for_lines(3));
+  EXPECT_EQ(told(watch.lines()[2]), "node 001: bulletin FASTMOVE.BBS made after all");
+  expect_files_as_by_hand(watched, by_hand);
+  EXPECT_EQ(watched.display.read("Top.html"), by_hand.display.read("Top.html"));
+}
+
 TEST(WatcherTakes, ACallersControlBytesReachTheOutputAsQuestionMarks) {
   Bbs watched;
   Bbs by_hand;
@@ -306,6 +335,7 @@ TEST(WatcherTakes, AStopWhileAStepWaitsForTheLockEndsItBeforeItWrites) {
     lock->unlock();
     const ProgramOutcome ended = watch.stop(termination_signal());
     EXPECT_EQ(ended.exit_status, 0);
+    EXPECT_TRUE(watch.error_lines().empty()) << "a stop is no failure";
   }
   EXPECT_FALSE(watched.home.exists("FASTMOVE.DAT"));
 

@@ -23,9 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How often a step that waits for another program's lock looks for a stop.
-constexpr auto kLockLookInterval = 50ms;
-
 // The local time a line begins with: '2026-12-25 07:30:12'.
 std::string local_time_text() {
   const std::time_t now = std::time(nullptr);
@@ -81,6 +78,28 @@ Result<std::optional<FileStamp>> look_at(const std::string& path) {
   return file_stamp(path);
 }
 
+// A step's waits for the lock end at once when a stop comes; the step then
+// writes nothing.
+LockWait lock_wait_of(const Watcher::StopWait& stop_wait) {
+  return LockWait{kLockWaitLimit, [&stop_wait] { return stop_wait(0ns); }};
+}
+
+bool is_stop(const SysError& error) {
+  return error.reason == kLockWaitStopped;
+}
+
+// The further forms of the bulletin that could not be written, by name.
+std::string failed_forms(const std::vector<SysError>& failures) {
+  std::string names;
+  for (const SysError& failure : failures) {
+    if (!names.empty()) {
+      names += &failure == &failures.back() ? " and " : ", ";
+    }
+    names += failure.file;
+  }
+  return names;
+}
+
 }  // namespace
 
 Watcher::Watcher(std::string home, const WatchOptions& options, Reporter reporter)
@@ -118,7 +137,7 @@ void Watcher::poll(const StopWait& stop_wait) {
   });
   std::erase_if(pending_, [&](const std::string& name) { return !logs->contains(name); });
   if (bulletin_pending_ && !stop_wait(0ns)) {
-    retry_bulletin();
+    retry_bulletin(lock_wait_of(stop_wait));
   }
   save_positions();
 }
@@ -230,13 +249,14 @@ void Watcher::take_log(const std::string& name, std::uint64_t size, const StopWa
     pending_.insert(name);
     return;
   }
+  const LockWait lock_wait = lock_wait_of(stop_wait);
   for (std::size_t index = 0; index < starts->size(); ++index) {
-    if (stop_wait(0ns) || !wait_for_lock(stop_wait)) {
+    if (stop_wait(0ns)) {
       set_position(name, (*starts)[index]);
       return;
     }
     const std::uint64_t end = index + 1 < starts->size() ? (*starts)[index + 1] : size;
-    if (!take_block(name, end)) {
+    if (!take_block(name, end, lock_wait)) {
       set_position(name, (*starts)[index]);
       pending_.insert(name);
       return;
@@ -245,15 +265,18 @@ void Watcher::take_log(const std::string& name, std::uint64_t size, const StopWa
   set_position(name, size);
 }
 
-bool Watcher::take_block(const std::string& name, std::uint64_t end) {
+bool Watcher::take_block(const std::string& name, std::uint64_t end, const LockWait& lock_wait) {
   const std::string node = *activity_log_node(name);
   Result<std::optional<std::string>> before = leaderboard_bytes(home_);
   Console quiet;
-  Step<RecordedCalls> recorded =
-      before ? record_call_ending_at(quiet, RecorderInput{"", node, home_}, path_of(name), end)
-             : Step<RecordedCalls>(before.error());
+  Step<RecordedCalls> recorded = before
+                                     ? record_call_ending_at(quiet, RecorderInput{"", node, home_},
+                                                             path_of(name), end, lock_wait)
+                                     : Step<RecordedCalls>(before.error());
   if (const SysError* error = recorded.error()) {
-    report_once(name, *error);
+    if (!is_stop(*error)) {
+      report_once(name, *error);
+    }
     return false;
   }
   failures_.recovered(name);
@@ -265,7 +288,7 @@ bool Watcher::take_block(const std::string& name, std::uint64_t end) {
   }
   Result<std::optional<std::string>> after = leaderboard_bytes(home_);
   if (make_bulletin_ && (!after || *after != *before)) {
-    text += (text.empty() ? "" : "; ") + bulletin_outcome(node);
+    text += (text.empty() ? "" : "; ") + bulletin_outcome(node, lock_wait);
   }
   if (!text.empty()) {
     reporter_.line(local_time_text() + " node " + node + ": " + text);
@@ -273,59 +296,42 @@ bool Watcher::take_block(const std::string& name, std::uint64_t end) {
   return true;
 }
 
-std::string Watcher::bulletin_outcome(const std::string& node) {
+// A bulletin whose display file or any further form could not be written is made
+// again, whole, at the next poll; so is one that a stop ended while it waited.
+std::string Watcher::bulletin_outcome(const std::string& node, const LockWait& lock_wait) {
   Console quiet;
-  Step<std::string> bulletin = make_bulletin(quiet, BulletinEnvironment{node, home_});
+  Step<BulletinWritten> bulletin =
+      make_bulletins(quiet, BulletinEnvironment{node, home_}, lock_wait);
   if (const SysError* error = bulletin.error()) {
-    report_once("bulletin", *error);
     bulletin_pending_ = node;
+    if (is_stop(*error)) {
+      return "the bulletin was not made before the stop";
+    }
+    report_once("bulletin", *error);
     return "the bulletin could not be made";
+  }
+  if (const Stop* stop = bulletin.stop()) {
+    bulletin_pending_.reset();
+    failures_.recovered("bulletin");
+    return "no bulletin: " + stop->message;
+  }
+  std::string made = "bulletin " + bulletin->display_path + " made";
+  if (!bulletin->flavour_failures.empty()) {
+    bulletin_pending_ = node;
+    report_once("bulletin", bulletin->flavour_failures.front());
+    return made + "; " + failed_forms(bulletin->flavour_failures) + " could not be made";
   }
   bulletin_pending_.reset();
   failures_.recovered("bulletin");
-  if (const Stop* stop = bulletin.stop()) {
-    return "no bulletin: " + stop->message;
-  }
-  return "bulletin " + *bulletin + " made";
+  return made;
 }
 
 // A bulletin that failed is made at the next poll that can, with no call needed.
-void Watcher::retry_bulletin() {
+void Watcher::retry_bulletin(const LockWait& lock_wait) {
   const std::string node = *bulletin_pending_;
-  std::string outcome = bulletin_outcome(node);
+  std::string outcome = bulletin_outcome(node, lock_wait);
   if (!bulletin_pending_) {
     reporter_.line(local_time_text() + " node " + node + ": " + outcome + " after all");
-  }
-}
-
-bool Watcher::wait_for_lock(const StopWait& stop_wait) {
-  Result<std::string> path = resolve_path(lock_path(home_));
-  if (!path) {
-    return true;
-  }
-  if (!lock_probe_ || lock_probe_->path() != *path) {
-    lock_probe_.reset();
-    Result<std::optional<LockFile>> opened = LockFile::open_existing(*path);
-    if (!opened || !*opened) {
-      return true;
-    }
-    lock_probe_ = std::move(**opened);
-  }
-  if (!lock_probe_->writable()) {
-    return true;
-  }
-  for (;;) {
-    Result<bool> free = lock_probe_->try_lock_exclusive();
-    if (!free) {
-      return true;
-    }
-    if (*free) {
-      lock_probe_->unlock();
-      return true;
-    }
-    if (stop_wait(kLockLookInterval)) {
-      return false;
-    }
   }
 }
 

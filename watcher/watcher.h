@@ -47,13 +47,11 @@ class Watcher {
   void start(const std::map<std::string, FileStamp>& logs);
   void tell_case_variants(const std::map<std::string, FileStamp>& logs);
   void take_log(const std::string& name, std::uint64_t size, const StopWait& stop_wait);
-  // Takes the block ending at end; false when it failed, reported.
-  bool take_block(const std::string& name, std::uint64_t end);
-  std::string bulletin_outcome(const std::string& node);
-  void retry_bulletin();
-  // True when the lock is free (or cannot be looked at, which the step tells);
-  // false when a stop came while it was held by another.
-  bool wait_for_lock(const StopWait& stop_wait);
+  // Takes the block ending at end; false when it failed, reported, or was ended
+  // by a stop while it waited for the lock, before it wrote.
+  bool take_block(const std::string& name, std::uint64_t end, const LockWait& lock_wait);
+  std::string bulletin_outcome(const std::string& node, const LockWait& lock_wait);
+  void retry_bulletin(const LockWait& lock_wait);
   // Records offset as taken in the log; a log that cannot be read keeps its old position.
   void set_position(const std::string& name, std::uint64_t offset);
   void save_positions();
@@ -73,7 +71,6 @@ class Watcher {
   std::set<std::string> unlooked_;
   // The node whose bulletin failed, tried again at every poll until it succeeds.
   std::optional<std::string> bulletin_pending_;
-  std::optional<LockFile> lock_probe_;
   bool started_ = false;
 };
 

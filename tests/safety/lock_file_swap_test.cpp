@@ -127,13 +127,37 @@ TEST_P(LockFileSwapped, WhileANodeWaitsLosesNoEntry) {
 INSTANTIATE_TEST_SUITE_P(LockFile, LockFileSwapped, ::testing::ValuesIn(kLockFileSwaps),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Anyone who may read the leaderboard may lock it too: a reader's lock on the file
+// delays the replacement a little, and costs no entry.
+TEST(LeaderboardFileLocked, ByAReaderStillTakesTheCall) {
+  TempDir home;
+  home.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n");
+  home.write("FASTMOVE.DAT", filled_leaderboard());
+  home.write(log_name(1), call_of(kGroups[0], 1, 1));
+  const int reader = ::open(home.file("FASTMOVE.DAT").c_str(), O_RDONLY | O_CLOEXEC);
+  struct flock whole {};
+  whole.l_type = F_RDLCK;
+  whole.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+  ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &whole), 0);
+#else
+  ASSERT_EQ(::fcntl(reader, F_SETLK, &whole), 0);
+#endif
+
+  const ProgramOutcome outcome = RunningProgram(recorder_launch(home.home(), 1)).wait();
+  ::close(reader);
+  ASSERT_EQ(outcome.exit_status, 0) << outcome.err;
+  EXPECT_EQ(record(home.read("FASTMOVE.DAT"), 1).substr(0, 4),
+            std::to_string(rate_of(kGroups[0], 1, 1)));
+}
+
 // A cleanup script deletes the lock file over and over while ten nodes end their
 // calls together: a node whose lock file was deleted under it must not replace the
 // leaderboard that another node, locking the new lock file, has loaded meanwhile.
-// Disabled: with the lock file deleted in a tight loop the lock rarely keeps the
-// nodes apart, and the check that the leaderboard is still the file loaded leaves
-// a moment between the check and the rename: about 4 entries in 100 are still lost.
-TEST(LockFileDeleted, DISABLED_InALoopWhileTenNodesRunLosesNoEntry) {
+// With the lock file deleted in a tight loop the lock rarely keeps the nodes
+// apart: what keeps every entry is the lock on the leaderboard file itself,
+// held from the check that it is still the file loaded to the rename.
+TEST(LockFileDeleted, InALoopWhileTenNodesRunLosesNoEntry) {
   constexpr int kNodes = 10;
   constexpr int kRounds = 300;
   TempDir home;
