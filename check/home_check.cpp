@@ -25,39 +25,12 @@
 namespace fm {
 namespace {
 
-constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 constexpr std::size_t kNodeLength = 3;
 
 std::string current_directory() {
   std::error_code error;
   const std::filesystem::path path = std::filesystem::current_path(error);
   return error ? std::string(".") : path.string();
-}
-
-// Feeds the whole file at path to sink, piece by piece.
-template <typename Sink>
-Status read_pieces(const std::string& path, Sink&& sink) {
-  File file = TRY(File::open_read(path));
-  std::vector<char> chunk(kReadChunk);
-  std::uint64_t offset = 0;
-  while (true) {
-    const std::size_t count = TRY(file.read_at(offset, chunk));
-    if (count == 0) {
-      break;
-    }
-    sink(std::string_view(chunk.data(), count));
-    offset += count;
-  }
-  return file.close();
-}
-
-Result<std::string> read_head(const std::string& path, std::size_t length) {
-  File file = TRY(File::open_read(path));
-  std::string bytes(length, '\0');
-  const std::size_t count = TRY(file.read_at(0, bytes));
-  bytes.resize(count);
-  TRY(file.close());
-  return bytes;
 }
 
 // Whether a name of the home's directory is an activity log that a recorder can
@@ -282,7 +255,10 @@ void HomeCheck::configuration() {
   report_.note(file->label, where_found(*file) + ", " + bytes_text(file->status.size));
   ConfigCheck check(file->resolved.substr(last_component_start(file->resolved)), report_);
   const Status read =
-      read_pieces(file->resolved, [&check](std::string_view bytes) { check.feed(bytes); });
+      read_pieces(file->resolved, [&check](std::string_view bytes) -> Result<bool> {
+        check.feed(bytes);
+        return true;
+      });
   if (!read) {
     report_.problem(file->label, "cannot be read: " + read.error().reason);
     return;
@@ -357,7 +333,10 @@ void HomeCheck::activity_log(const std::string& name, bool of_node) {
   }
   LogScan scan;
   const Status read =
-      read_pieces(file->resolved, [&scan](std::string_view bytes) { scan.feed(bytes); });
+      read_pieces(file->resolved, [&scan](std::string_view bytes) -> Result<bool> {
+        scan.feed(bytes);
+        return true;
+      });
   if (!read) {
     report_.problem(name, "cannot be read: " + read.error().reason);
     return;

@@ -52,11 +52,7 @@ Result<std::optional<std::string>> leaderboard_bytes(const std::string& home) {
   if (!entry_exists(path)) {
     return std::optional<std::string>();
   }
-  File file = TRY(File::open_read(path));
-  std::string bytes(kFileLength + 1, '\0');
-  bytes.resize(TRY(file.read_at(0, bytes)));
-  TRY(file.close());
-  return std::optional<std::string>(std::move(bytes));
+  return std::optional<std::string>(TRY(read_head(path, kFileLength + 1)));
 }
 
 // The logs in the order of their nodes, whatever case each name is in.
