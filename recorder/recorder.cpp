@@ -47,7 +47,7 @@ std::string activity_log_path(const RunContext& context) {
 class Recorder {
  public:
   // log_end: where the log is taken to end, when not at its end on disk.
-  Recorder(Console& console, RunContext context, float mnp_factor, std::string log_path,
+  Recorder(Console& console, RecorderContext context, float mnp_factor, std::string log_path,
            std::optional<std::uint64_t> log_end, Leaderboard::Clock::duration hold_limit)
       : console_(console),
         context_(std::move(context)),
@@ -71,7 +71,7 @@ class Recorder {
   Status output_status() const;
 
   Console& console_;
-  RunContext context_;
+  RecorderContext context_;
   float mnp_factor_;
   std::string log_path_;
   std::optional<std::uint64_t> log_end_;
@@ -154,14 +154,14 @@ Status Recorder::output_status() const {
 }
 
 struct RecorderSetup {
-  RunContext context;
+  RecorderContext context;
   float mnp_factor = 0;
   std::string log_path;  // as the file's name stands on disk
 };
 
 // The run context and the configuration, up to the point where the log is looked for.
 Step<RecorderSetup> prepare_run(Console& console, const RecorderInput& input) {
-  std::optional<RunContext> context =
+  std::optional<RecorderContext> context =
       resolve_recorder_context(input.command_tail, input.wcnodeid, input.homepath);
   if (!context) {
     return node_not_set_stop();
@@ -175,8 +175,7 @@ Step<RecorderSetup> prepare_run(Console& console, const RecorderInput& input) {
 // Up to the point where the log is walked.
 Step<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
   RecorderSetup setup = TRY(prepare_run(console, input));
-  // A node text that would lead out of the home directory names no activity log.
-  if (has_path_separator(recorder_node_text(input.command_tail, input.wcnodeid))) {
+  if (!setup.context.node_names_log) {
     return activity_log_missing_stop(setup.context.node);
   }
   setup.log_path = TRY(resolve_path(activity_log_path(setup.context)));
