@@ -9,7 +9,6 @@
 #include "call.h"
 #include "call_block.h"
 #include "config.h"
-#include "directory.h"
 #include "file_name.h"
 #include "leaderboard.h"
 #include "leaderboard_merge.h"
