@@ -190,9 +190,8 @@ Options options_from_lines(const std::vector<std::string>& lines) {
 
 Result<Options> read_config(const std::string& path) {
   ConfigReader reader;
-  TRY(read_pieces(path, [&reader](std::string_view piece) -> Result<bool> {
-    return reader.feed(piece);
-  }));
+  TRY(read_pieces(
+      path, [&reader](std::string_view piece) -> Result<bool> { return reader.feed(piece); }));
   return reader.finish();
 }
 

@@ -24,8 +24,7 @@ Status read_pieces(const std::string& path, const PieceSink& sink) {
   return file.close();
 }
 
-Result<std::size_t> read_filled_at(const File& file, std::uint64_t offset,
-                                   std::span<char> buffer) {
+Result<std::size_t> read_filled_at(const File& file, std::uint64_t offset, std::span<char> buffer) {
   std::size_t filled = 0;
   while (filled < buffer.size()) {
     const std::size_t count = TRY(file.read_at(offset + filled, buffer.subspan(filled)));

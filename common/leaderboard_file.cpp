@@ -23,7 +23,6 @@ std::uint64_t class_offset(SpeedClass speed_class) {
          static_cast<std::uint64_t>(speed_class.record_number(1) - 1);
 }
 
-
 // Copies the part of bytes written at write_offset that falls into block, which
 // holds the file's bytes from block_offset on.
 void overlay(std::string& block, std::uint64_t block_offset, std::string_view bytes,

@@ -9,7 +9,6 @@
 namespace fm {
 namespace {
 
-
 TEST(CommandTail, JoinsArgumentsTrimsLeftAndUpperCases) {
   struct Case {
     std::vector<const char*> arguments;
