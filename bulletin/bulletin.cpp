@@ -23,7 +23,7 @@ Result<AllEntries> read_all_entries(const std::string& path) {
 // A shared lock keeps a recorder from replacing the file while we read. Only a
 // missing lock file that may not be created (a home directory we may not write)
 // leaves the leaderboard unlocked: then no recorder can be writing it either.
-Step<AllEntries> load_leaderboard(const std::string& home) {
+Outcome<AllEntries> load_leaderboard(const std::string& home) {
   LockFile lock = TRY(LockFile::open(home));
   TRY(lock.lock_shared());
   const std::string path = TRY(resolve_path(leaderboard_path(home)));
@@ -35,7 +35,7 @@ Step<AllEntries> load_leaderboard(const std::string& home) {
 
 }  // namespace
 
-Step<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment& environment) {
+Outcome<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment& environment) {
   const std::optional<RunContext> context =
       resolve_bulletin_context(environment.wcnodeid, environment.homepath);
   show_bulletin_opening_banner(console);
@@ -48,7 +48,7 @@ Step<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment
   return TRY(write_bulletin(entries, options, console));
 }
 
-Step<std::string> make_bulletin(Console& console, const BulletinEnvironment& environment) {
+Outcome<std::string> make_bulletin(Console& console, const BulletinEnvironment& environment) {
   BulletinWritten written = TRY(make_bulletins(console, environment));
   if (!written.flavour_failures.empty()) {
     return written.flavour_failures.front();
@@ -62,7 +62,7 @@ BulletinEnvironment bulletin_environment() {
 }
 
 std::vector<SysError> run_bulletin_maker(Console& console, const BulletinEnvironment& environment) {
-  Step<BulletinWritten> made = make_bulletins(console, environment);
+  Outcome<BulletinWritten> made = make_bulletins(console, environment);
   if (const Stop* stop = made.stop()) {
     show_stop(console, *stop);
   } else if (const SysError* error = made.error()) {

@@ -22,12 +22,12 @@ BulletinEnvironment bulletin_environment();
 
 // The bulletin made, with its further forms: the display file written and the
 // forms that failed, or a stop as a value, not shown.
-Step<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment& environment);
+Outcome<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment& environment);
 
 // The bulletin made, for a caller that shows the outcome its own way: the path of
 // the display file written, or a stop as a value, not shown. A further form that
 // could not be written is the failure, after all the others were written.
-Step<std::string> make_bulletin(Console& console, const BulletinEnvironment& environment);
+Outcome<std::string> make_bulletin(Console& console, const BulletinEnvironment& environment);
 
 // A stop is a normal end. What comes back is for the caller to report: the
 // platform failure that ended the run, or each further form that could not be

@@ -195,7 +195,7 @@ Result<Options> read_config(const std::string& path) {
   return reader.finish();
 }
 
-Step<Options> configured_options(const std::string& home, Stop missing) {
+Outcome<Options> configured_options(const std::string& home, Stop missing) {
   const std::string path = TRY(resolve_path(config_path(home)));
   TRY(require_present(path, std::move(missing)));
   return TRY(read_config(path));

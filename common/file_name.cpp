@@ -77,7 +77,7 @@ Result<bool> probe(const std::string& path) {
   return false;
 }
 
-StepStatus require_present(const std::string& path, Stop missing) {
+Outcome<Done> require_present(const std::string& path, Stop missing) {
   if (!TRY(probe(path))) {
     return missing;
   }

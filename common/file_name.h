@@ -35,6 +35,6 @@ Result<std::string> resolve_path(const std::string& path);
 // is deleted; a missing one stays missing, since nothing is created to look for it.
 Result<bool> probe(const std::string& path);
 // The probe as a step: the given stop when the file is missing.
-StepStatus require_present(const std::string& path, Stop missing);
+Outcome<Done> require_present(const std::string& path, Stop missing);
 
 }  // namespace fm

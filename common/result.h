@@ -98,12 +98,6 @@ class [[nodiscard]] Outcome {
   std::variant<T, Stop, SysError> state_;
 };
 
-// The names these types had before; the rename of their users removes them.
-template <typename T>
-using Step = Outcome<T>;
-using StepStatus = Outcome<Done>;
-using Halt = detail::StopOrError;
-
 }  // namespace fm
 
 // Evaluates a Result or Outcome; when it holds no value, returns its failure (or stop)

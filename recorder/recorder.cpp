@@ -159,7 +159,7 @@ struct RecorderSetup {
 };
 
 // The run context and the configuration, up to the point where the log is looked for.
-Step<RecorderSetup> prepare_run(Console& console, const RecorderInput& input) {
+Outcome<RecorderSetup> prepare_run(Console& console, const RecorderInput& input) {
   std::optional<RecorderContext> context =
       resolve_recorder_context(input.command_tail, input.wcnodeid, input.homepath);
   if (!context) {
@@ -172,7 +172,7 @@ Step<RecorderSetup> prepare_run(Console& console, const RecorderInput& input) {
 }
 
 // Up to the point where the log is walked.
-Step<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
+Outcome<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
   RecorderSetup setup = TRY(prepare_run(console, input));
   if (!setup.context.node_names_log) {
     return activity_log_missing_stop(setup.context.node);
@@ -184,8 +184,8 @@ Step<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
 
 }  // namespace
 
-Step<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
-                                 std::chrono::steady_clock::duration hold_limit) {
+Outcome<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
+                                    std::chrono::steady_clock::duration hold_limit) {
   RecorderSetup setup = TRY(prepare(console, input));
   Recorder recorder(console, std::move(setup.context), setup.mnp_factor, std::move(setup.log_path),
                     std::nullopt, hold_limit);
@@ -193,8 +193,8 @@ Step<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
   return recorder.recorded();
 }
 
-Step<RecordedCalls> record_call_ending_at(Console& console, const RecorderInput& input,
-                                          const std::string& log_path, std::uint64_t end) {
+Outcome<RecordedCalls> record_call_ending_at(Console& console, const RecorderInput& input,
+                                             const std::string& log_path, std::uint64_t end) {
   RecorderSetup setup = TRY(prepare_run(console, input));
   setup.context.mode = RecorderMode::kAfterCall;
   Recorder recorder(console, std::move(setup.context), setup.mnp_factor, log_path, end,
@@ -205,7 +205,7 @@ Step<RecordedCalls> record_call_ending_at(Console& console, const RecorderInput&
 
 Status run_recorder(Console& console, const RecorderInput& input,
                     std::chrono::steady_clock::duration hold_limit) {
-  Step<RecordedCalls> recorded = record_calls(console, input, hold_limit);
+  Outcome<RecordedCalls> recorded = record_calls(console, input, hold_limit);
   if (const SysError* error = recorded.error()) {
     return *error;
   }

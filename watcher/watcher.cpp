@@ -245,9 +245,9 @@ bool Watcher::take_block(const std::string& name, std::uint64_t end) {
   const std::string node = *activity_log_node(name);
   Result<std::optional<std::string>> before = leaderboard_bytes(home_);
   Console quiet;
-  Step<RecordedCalls> recorded =
+  Outcome<RecordedCalls> recorded =
       before ? record_call_ending_at(quiet, RecorderInput{"", node, home_}, path_of(name), end)
-             : Step<RecordedCalls>(before.error());
+             : Outcome<RecordedCalls>(before.error());
   if (const SysError* error = recorded.error()) {
     report_once(name, *error);
     return false;
@@ -271,7 +271,7 @@ bool Watcher::take_block(const std::string& name, std::uint64_t end) {
 
 std::string Watcher::bulletin_outcome(const std::string& node) {
   Console quiet;
-  Step<std::string> bulletin = make_bulletin(quiet, BulletinEnvironment{node, home_});
+  Outcome<std::string> bulletin = make_bulletin(quiet, BulletinEnvironment{node, home_});
   if (const SysError* error = bulletin.error()) {
     report_once("bulletin", *error);
     bulletin_pending_ = node;
