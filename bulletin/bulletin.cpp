@@ -23,7 +23,7 @@ Result<AllEntries> read_all_entries(const std::string& path) {
 // A shared lock keeps a recorder from replacing the file while we read. Only a
 // missing lock file that may not be created (a home directory we may not write)
 // leaves the leaderboard unlocked: then no recorder can be writing it either.
-Step<AllEntries> load_leaderboard(const std::string& home, const LockWait& lock_wait) {
+Outcome<AllEntries> load_leaderboard(const std::string& home, const LockWait& lock_wait) {
   LockFile lock = TRY(LockFile::open(home));
   lock.set_wait(lock_wait);
   TRY(lock.lock_shared());
@@ -36,8 +36,8 @@ Step<AllEntries> load_leaderboard(const std::string& home, const LockWait& lock_
 
 }  // namespace
 
-Step<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment& environment,
-                                     const LockWait& lock_wait) {
+Outcome<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment& environment,
+                                        const LockWait& lock_wait) {
   const std::optional<RunContext> context =
       resolve_bulletin_context(environment.wcnodeid, environment.homepath);
   show_bulletin_opening_banner(console);
@@ -56,7 +56,7 @@ BulletinEnvironment bulletin_environment() {
 }
 
 std::vector<SysError> run_bulletin_maker(Console& console, const BulletinEnvironment& environment) {
-  Step<BulletinWritten> made = make_bulletins(console, environment);
+  Outcome<BulletinWritten> made = make_bulletins(console, environment);
   if (const Stop* stop = made.stop()) {
     show_stop(console, *stop);
   } else if (const SysError* error = made.error()) {

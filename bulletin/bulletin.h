@@ -24,8 +24,8 @@ BulletinEnvironment bulletin_environment();
 // The bulletin made, with its further forms: the display file written and the
 // forms that failed, or a stop as a value, not shown. The wait for the shared lock
 // ends as lock_wait says; one ended by its stop writes nothing.
-Step<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment& environment,
-                                     const LockWait& lock_wait = {});
+Outcome<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment& environment,
+                                        const LockWait& lock_wait = {});
 
 // A stop is a normal end. What comes back is for the caller to report: the
 // platform failure that ended the run, or each further form that could not be

@@ -140,7 +140,7 @@ TEST_F(TopBoardTest, AStopEndsTheWaitForTheLockAndWritesNothing) {
   ASSERT_TRUE(recorder.ok());
   ASSERT_TRUE(recorder->lock_exclusive().ok());
 
-  const Step<BulletinWritten> made =
+  const Outcome<BulletinWritten> made =
       make_bulletins(console_, BulletinEnvironment{"1", home_.home()},
                      LockWait{kLockWaitLimit, [] { return true; }});
   ASSERT_NE(made.error(), nullptr);

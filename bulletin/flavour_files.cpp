@@ -27,17 +27,8 @@ bool holds_exactly(const std::string& path, std::string_view bytes) {
   if (!size || *size != bytes.size()) {
     return false;
   }
-  std::string held(bytes.size(), '\0');
-  std::size_t filled = 0;
-  while (filled < held.size()) {
-    Result<std::size_t> count =
-        file->read_at(filled, std::span<char>(held.data() + filled, held.size() - filled));
-    if (!count || *count == 0) {
-      return false;
-    }
-    filled += *count;
-  }
-  return held == bytes;
+  Result<std::string> held = read_span(*file, 0, bytes.size());
+  return held && *held == bytes;
 }
 
 Status write_flavour(const std::string& name, std::string_view bytes) {

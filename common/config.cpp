@@ -19,36 +19,30 @@ constexpr char kDropped = 0;
 constexpr char kEndOfFile = 26;
 
 constexpr float kMnpBase = 1.01f;
-constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
-
-// Reads the file chunk by chunk, never whole, applying each line as it completes.
+// Takes the file piece by piece, never whole, applying each line as it completes.
 class ConfigReader {
  public:
-  explicit ConfigReader(const File& file) : file_(file), chunk_(kReadChunk) {}
+  // Whether the file goes on: its end-of-file mark ends it.
+  bool feed(std::string_view piece) {
+    const bool more = splitter_.feed(piece, lines_);
+    apply_lines();
+    return more;
+  }
 
-  // Whether there is more of the file to read.
-  Result<bool> read_step() {
-    const std::size_t count = TRY(file_.read_at(offset_, chunk_));
-    offset_ += count;
-    bool more = false;
-    if (count == 0) {
-      splitter_.finish(lines_);
-    } else {
-      more = splitter_.feed(std::string_view(chunk_.data(), count), lines_);
-    }
+  Options finish() {
+    splitter_.finish(lines_);
+    apply_lines();
+    return builder_.options();
+  }
+
+ private:
+  void apply_lines() {
     for (const std::string& line : lines_) {
       builder_.apply(line);
     }
     lines_.clear();
-    return more;
   }
 
-  Options options() const { return builder_.options(); }
-
- private:
-  const File& file_;
-  std::vector<char> chunk_;
-  std::uint64_t offset_ = 0;
   ConfigLineSplitter splitter_;
   OptionsBuilder builder_;
   std::vector<std::string> lines_;
@@ -195,15 +189,13 @@ Options options_from_lines(const std::vector<std::string>& lines) {
 }
 
 Result<Options> read_config(const std::string& path) {
-  File file = TRY(File::open_read(path));
-  ConfigReader reader(file);
-  while (TRY(reader.read_step())) {
-  }
-  TRY(file.close());
-  return reader.options();
+  ConfigReader reader;
+  TRY(read_pieces(
+      path, [&reader](std::string_view piece) -> Result<bool> { return reader.feed(piece); }));
+  return reader.finish();
 }
 
-Step<Options> configured_options(const std::string& home, Stop missing) {
+Outcome<Options> configured_options(const std::string& home, Stop missing) {
   const std::string path = TRY(resolve_path(config_path(home)));
   TRY(require_present(path, std::move(missing)));
   return TRY(read_config(path));

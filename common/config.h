@@ -128,6 +128,6 @@ Options options_from_lines(const std::vector<std::string>& lines);
 Result<Options> read_config(const std::string& path);
 // The options of home's configuration file, probed first; the given stop when it
 // is missing.
-Step<Options> configured_options(const std::string& home, Stop missing);
+Outcome<Options> configured_options(const std::string& home, Stop missing);
 
 }  // namespace fm

@@ -9,6 +9,7 @@
 // user"). One implementation file per platform.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,6 +66,27 @@ class File {
   UniqueDescriptor descriptor_;
   std::string path_;
 };
+
+// The readers every file is read with, all on read_at. A piece of a whole file is
+// at most kReadPiece bytes, so that a file of any length costs no more memory.
+inline constexpr std::size_t kReadPiece = std::size_t{64} * 1024;
+
+// Takes each piece in turn; false when it wants no more of the file.
+using PieceSink = std::function<Result<bool>(std::string_view piece)>;
+
+// Hands the file from its start to sink, piece by piece, up to its end or until
+// sink wants no more; a failure of sink ends the reading with it.
+Status read_pieces(const File& file, const PieceSink& sink);
+// The same for the file at path, opened for it and closed again.
+Status read_pieces(const std::string& path, const PieceSink& sink);
+
+// Reads at offset until buffer is full or the file ends: how many bytes it read.
+Result<std::size_t> read_filled_at(const File& file, std::uint64_t offset, std::span<char> buffer);
+// [offset, offset + length) of the file; fewer bytes where the file ends.
+Result<std::string> read_span(const File& file, std::uint64_t offset, std::size_t length);
+// The first length bytes of the file at path (all of a shorter one), opened for
+// them and closed again.
+Result<std::string> read_head(const std::string& path, std::size_t length);
 
 // The file that path names now (a link that may be followed, followed); none when
 // it is missing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "directory.h"
+#include "file.h"
 #include "text_ops.h"
 
 namespace fm {
@@ -60,6 +61,27 @@ Result<std::string> resolve_file_name(const std::string& directory, std::string_
 Result<std::string> resolve_path(const std::string& path) {
   const std::size_t start = last_component_start(path);
   return resolve_file_name(path.substr(0, start), std::string_view(path).substr(start));
+}
+
+Result<bool> probe(const std::string& path) {
+  std::optional<File> file = TRY(File::open_present(path));
+  if (!file) {
+    return false;
+  }
+  const std::uint64_t length = TRY(file->size());
+  TRY(file->close());
+  if (length > 0) {
+    return true;
+  }
+  TRY(remove_file_if_present(path));
+  return false;
+}
+
+Outcome<Done> require_present(const std::string& path, Stop missing) {
+  if (!TRY(probe(path))) {
+    return missing;
+  }
+  return Done{};
 }
 
 }  // namespace fm

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+#include "special_files.h"
 #include "temp_dir.h"
 
 namespace fm {
@@ -68,6 +75,144 @@ TEST(FileName, AMissingOrUnreadableDirectoryLeavesTheExactName) {
   TempDir dir;
   const std::string missing = dir.home() + "no-such-dir/";
   EXPECT_EQ(resolve_file_name(missing, "FASTMOVE.CFG").value(), missing + "FASTMOVE.CFG");
+}
+
+TEST(Probe, TellsWhetherAFileHasContentAndRemovesEmptyOnes) {
+  struct Case {
+    std::optional<std::string> contents;
+    bool present;
+  };
+  const Case cases[] = {
+      {std::nullopt, false},
+      {"", false},
+      {"x", true},
+      {std::string(1, '\0'), true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    if (c.contents) {
+      dir.write("FASTMOVE.CFG", *c.contents);
+    }
+    Result<bool> found = probe(dir.file("FASTMOVE.CFG"));
+    ASSERT_TRUE(found.ok()) << found.error().reason;
+    EXPECT_EQ(found.value(), c.present);
+    EXPECT_EQ(dir.exists("FASTMOVE.CFG"), c.present) << "no empty file may be left behind";
+    if (c.present) {
+      EXPECT_EQ(dir.read("FASTMOVE.CFG"), *c.contents);
+    }
+  }
+}
+
+TEST(Probe, AMissingHomeDirectoryIsAPlatformFailure) {
+  TempDir dir;
+  const std::string path = dir.home() + "missing/FASTMOVE.CFG";
+  Result<bool> found = probe(path);
+  ASSERT_FALSE(found.ok());
+  EXPECT_EQ(found.error().file, path);
+}
+
+struct ProbeKind {
+  const char* name;
+  std::function<void(const std::string& path)> make;
+  std::optional<bool> found;  // none: the failure "Not a regular file"
+  bool kept;
+};
+
+// Probes what each kind of entry stands at its own name in the directory; the
+// directory's regular file TEXT must be left as it was.
+void expect_probes(const TempDir& dir, const std::vector<ProbeKind>& kinds) {
+  for (const ProbeKind& c : kinds) {
+    const std::string path = dir.file(c.name);
+    c.make(path);
+    const Result<bool> found = probe(path);
+    if (c.found) {
+      ASSERT_TRUE(found.ok()) << c.name << ": " << found.error().reason;
+      EXPECT_EQ(found.value(), *c.found) << c.name;
+    } else {
+      ASSERT_FALSE(found.ok()) << c.name;
+      EXPECT_EQ(found.error().file, path);
+      EXPECT_EQ(found.error().reason, "Not a regular file");
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(path).type() != std::filesystem::file_type::not_found,
+              c.kept)
+        << c.name;
+  }
+  EXPECT_EQ(dir.read("TEXT"), "x");
+}
+
+// Only an empty regular file is missing and deleted. A FIFO, a device or a
+// directory reads as empty too, and deleting it would destroy the sysop's setup.
+TEST(Probe, OnlyAnEmptyRegularFileCountsAsMissing) {
+  TempDir dir;
+  dir.write("TEXT", "x");
+  expect_probes(
+      dir,
+      {
+          {"Directory", [](const std::string& path) { std::filesystem::create_directory(path); },
+           std::nullopt, true},
+          {"EmptyFile", [](const std::string& path) { std::ofstream{path}; }, false, false},
+      });
+}
+
+TEST(Probe, SpecialFilesAndLinksAreNeverDeleted) {
+  for (const auto& unavailable :
+       {testing::special_files_unavailable(), testing::symbolic_links_unavailable()}) {
+    if (unavailable) {
+      GTEST_SKIP() << *unavailable;
+    }
+  }
+  TempDir dir;
+  dir.write("TEXT", "x");
+  const std::string text = dir.file("TEXT");
+  expect_probes(
+      dir,
+      {
+          {"Fifo", [](const std::string& path) { ASSERT_TRUE(testing::make_fifo(path)); },
+           std::nullopt, true},
+          {"LinkToADevice",
+           [](const std::string& path) { std::filesystem::create_symlink("/dev/urandom", path); },
+           std::nullopt, true},
+          {"Socket", [](const std::string& path) { ASSERT_TRUE(testing::make_socket(path)); },
+           std::nullopt, true},
+          {"LinkToAFile",
+           [&](const std::string& path) { std::filesystem::create_symlink(text, path); }, true,
+           true},
+      });
+}
+
+// A home directory the programs may read but not write, as a sysop may set it up.
+TEST(Probe, WorksInAReadOnlyHomeDirectory) {
+  if (const std::optional<std::string> why = testing::permission_bits_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
+  TempDir dir;
+  dir.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n");
+  dir.set_mode("FASTMOVE.CFG", std::filesystem::perms::none);
+  dir.write("FASTMOVE.DAT", "");
+  dir.write("Activity.001", "x");  // readable by everyone, writable by its owner only
+  dir.make_read_only();
+  const int status = testing::run_in_child([&] {
+    if (!testing::drop_root_privileges()) {
+      return 99;
+    }
+    Result<bool> missing = probe(dir.file("Activity.003"));
+    Result<bool> empty = probe(dir.file("FASTMOVE.DAT"));
+    Result<bool> unreadable = probe(dir.file("FASTMOVE.CFG"));
+    Result<bool> read_only = probe(dir.file("Activity.001"));
+    if (!missing.ok() || missing.value()) {
+      return 1;
+    }
+    if (!read_only.ok() || !read_only.value()) {
+      return 4;
+    }
+    if (empty.ok()) {
+      return 2;  // an empty file that cannot be deleted must be reported
+    }
+    return unreadable.ok() ? 3 : 0;
+  });
+  ASSERT_NE(status, 99) << "could not give up root's privileges";
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(dir.exists("Activity.003"));
 }
 
 }  // namespace

@@ -48,6 +48,51 @@ TEST(File, ErrorsNameTheFileAndTheSystemReason) {
   EXPECT_FALSE(dir.exists("MISSING"));
 }
 
+// The pieces hold every byte once, in order, past a piece's length, and the reading
+// ends where the sink wants no more; the head and a span stop at the file's end.
+TEST(FileReaders, PiecesSpansAndHeadsHoldTheFileAsItIs) {
+  TempDir dir;
+  std::string bytes(kReadPiece * 2 + 5, '\0');
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    bytes[at] = static_cast<char>('a' + at % 26);
+  }
+  dir.write("LONG.DAT", bytes);
+  const std::string path = dir.file("LONG.DAT");
+  std::string taken;
+  int pieces = 0;
+  ASSERT_TRUE(read_pieces(path, [&](std::string_view piece) -> Result<bool> {
+                taken += piece;
+                ++pieces;
+                return true;
+              }).ok());
+  EXPECT_EQ(taken, bytes);
+  EXPECT_EQ(pieces, 3);
+  taken.clear();
+  ASSERT_TRUE(read_pieces(path, [&](std::string_view piece) -> Result<bool> {
+                taken += piece;
+                return false;
+              }).ok());
+  EXPECT_EQ(taken, bytes.substr(0, kReadPiece));
+  const Status failed = read_pieces(path, [&](std::string_view) -> Result<bool> {
+    return SysError{"SINK", "refused"};
+  });
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().file, "SINK");
+
+  Result<std::string> head = read_head(path, 3);
+  ASSERT_TRUE(head.ok());
+  EXPECT_EQ(*head, "abc");
+  Result<std::string> whole = read_head(path, bytes.size() + 10);
+  ASSERT_TRUE(whole.ok());
+  EXPECT_EQ(*whole, bytes);
+  Result<File> file = File::open_read(path);
+  ASSERT_TRUE(file.ok());
+  Result<std::string> tail = read_span(*file, bytes.size() - 2, 10);
+  ASSERT_TRUE(tail.ok());
+  EXPECT_EQ(*tail, bytes.substr(bytes.size() - 2));
+  EXPECT_FALSE(read_head(dir.file("MISSING"), 3).ok());
+}
+
 TEST(File, UpdateWritesAtOffsetsOfAnExistingFileOnly) {
   TempDir dir;
   Result<std::optional<File>> missing = File::open_update_if_present(dir.file("A.DAT"));

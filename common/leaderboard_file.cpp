@@ -23,8 +23,6 @@ std::uint64_t class_offset(SpeedClass speed_class) {
          static_cast<std::uint64_t>(speed_class.record_number(1) - 1);
 }
 
-constexpr std::size_t kCopyChunk = std::size_t{64} * 1024;
-
 // Copies the part of bytes written at write_offset that falls into block, which
 // holds the file's bytes from block_offset on.
 void overlay(std::string& block, std::uint64_t block_offset, std::string_view bytes,
@@ -39,16 +37,12 @@ void overlay(std::string& block, std::uint64_t block_offset, std::string_view by
 
 // Every byte of the old file, in pieces, so that an over-long file costs no memory.
 Status copy_bytes(const File& from, FileReplacement& to) {
-  std::string buffer(kCopyChunk, '\0');
   std::uint64_t offset = 0;
-  for (;;) {
-    const std::size_t count = TRY(from.read_at(offset, buffer));
-    if (count == 0) {
-      return ok_status();
-    }
-    TRY(to.write_at(offset, std::string_view(buffer).substr(0, count)));
-    offset += count;
-  }
+  return read_pieces(from, [&to, &offset](std::string_view piece) -> Result<bool> {
+    TRY(to.write_at(offset, piece));
+    offset += piece.size();
+    return true;
+  });
 }
 
 // The old file is closed first: Windows moves nothing over a file that is still open.

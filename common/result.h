@@ -1,10 +1,13 @@
 #pragma once
 
-// Errors as values. Library code hands back a Result (a value or the system's
-// failure) or, on the steps that may meet a foreseen end of the run, a Step (a
-// value, a Stop, or a failure); only a program's main reports a failure. TRY
-// passes whatever is not a value up to the caller, so a chain of steps reads top
-// to bottom.
+// Errors as values, in two types that a step of the library hands back:
+//   Result<T>   its value, or the SysError (the file and the system's reason) that
+//               prevented it;
+//   Outcome<T>  the same, or a Stop: a foreseen end of the run, which the program
+//               shows as "*** ... ***" and ends normally with.
+// A step with no value to give has Done for its value: Status is Result<Done>.
+// Only a program's main reports a failure. TRY passes whatever is not a value up
+// to the caller, so a chain of steps reads top to bottom.
 
 #include <string>
 #include <utility>
@@ -58,18 +61,19 @@ inline Status ok_status() {
   return Done{};
 }
 
-// Why a step ended without its value: a stop to show, or a failure to report.
-using Halt = std::variant<Stop, SysError>;
+namespace detail {
+// Why an Outcome holds no value, as TRY passes it on.
+using StopOrError = std::variant<Stop, SysError>;
+}  // namespace detail
 
-// Either a value, or the Halt that ended the run before it.
 template <typename T>
-class [[nodiscard]] Step {
+class [[nodiscard]] Outcome {
  public:
-  Step(T value) : state_(std::move(value)) {}         // NOLINT(google-explicit-constructor)
-  Step(Stop stop) : state_(std::move(stop)) {}        // NOLINT(google-explicit-constructor)
-  Step(SysError error) : state_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
-  Step(Halt halt) {                                   // NOLINT(google-explicit-constructor)
-    std::visit([this](auto& why) { state_ = std::move(why); }, halt);
+  Outcome(T value) : state_(std::move(value)) {}         // NOLINT(google-explicit-constructor)
+  Outcome(Stop stop) : state_(std::move(stop)) {}        // NOLINT(google-explicit-constructor)
+  Outcome(SysError error) : state_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
+  Outcome(detail::StopOrError why) {                     // NOLINT(google-explicit-constructor)
+    std::visit([this](auto& reason) { state_ = std::move(reason); }, why);
   }
 
   bool ok() const { return std::holds_alternative<T>(state_); }
@@ -83,7 +87,7 @@ class [[nodiscard]] Step {
   const Stop* stop() const { return std::get_if<Stop>(&state_); }
   const SysError* error() const { return std::get_if<SysError>(&state_); }
   T release_value() && { return std::get<T>(std::move(state_)); }
-  Halt release_failure() && {
+  detail::StopOrError release_failure() && {
     if (Stop* stop = std::get_if<Stop>(&state_)) {
       return std::move(*stop);
     }
@@ -94,11 +98,9 @@ class [[nodiscard]] Step {
   std::variant<T, Stop, SysError> state_;
 };
 
-using StepStatus = Step<Done>;
-
 }  // namespace fm
 
-// Evaluates a Result or Step; when it holds no value, returns its failure (or stop)
+// Evaluates a Result or Outcome; when it holds no value, returns its failure (or stop)
 // from the enclosing function, else gives the value. A GNU statement expression, as
 // g++ and clang have it.
 #define TRY(expression)                                \

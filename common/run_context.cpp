@@ -1,11 +1,9 @@
-// Settling the run context, and the existence probe that both programs look for
-// their files with.
+// Settling the run context: the node, the home directory, the recorder's mode.
 
 #include "run_context.h"
 
 #include "conversions.h"
 #include "directory.h"
-#include "file.h"
 #include "file_name.h"
 #include "text_ops.h"
 
@@ -29,6 +27,10 @@ std::string joined_arguments(int argc, const char* const* argv) {
 // A positive number on the command line names a node whose whole log is to be walked.
 bool names_whole_log(std::string_view tail) {
   return leading_value(tail) > 0;
+}
+
+std::string_view recorder_node_text(std::string_view tail, std::string_view wcnodeid) {
+  return names_whole_log(tail) ? tail : wcnodeid;
 }
 
 }  // namespace
@@ -60,19 +62,17 @@ std::optional<std::string> activity_log_node(std::string_view name) {
   return std::string(node);
 }
 
-std::string_view recorder_node_text(std::string_view tail, std::string_view wcnodeid) {
-  return names_whole_log(tail) ? tail : wcnodeid;
-}
-
-std::optional<RunContext> resolve_recorder_context(std::string_view tail, std::string_view wcnodeid,
-                                                   std::string_view homepath) {
-  const bool whole_log = names_whole_log(tail);
-  std::optional<std::string> node = node_number(recorder_node_text(tail, wcnodeid));
+std::optional<RecorderContext> resolve_recorder_context(std::string_view tail,
+                                                        std::string_view wcnodeid,
+                                                        std::string_view homepath) {
+  const std::string_view node_text = recorder_node_text(tail, wcnodeid);
+  std::optional<std::string> node = node_number(node_text);
   if (!node) {
     return std::nullopt;
   }
-  return RunContext{std::move(*node), std::string(homepath),
-                    whole_log ? RecorderMode::kWholeLog : RecorderMode::kAfterCall};
+  return RecorderContext{{std::move(*node), std::string(homepath)},
+                         names_whole_log(tail) ? RecorderMode::kWholeLog : RecorderMode::kAfterCall,
+                         !has_path_separator(node_text)};
 }
 
 std::optional<RunContext> resolve_bulletin_context(std::string_view wcnodeid,
@@ -81,28 +81,7 @@ std::optional<RunContext> resolve_bulletin_context(std::string_view wcnodeid,
   if (!node) {
     return std::nullopt;
   }
-  return RunContext{std::move(*node), std::string(homepath), RecorderMode::kAfterCall};
-}
-
-Result<bool> probe(const std::string& path) {
-  std::optional<File> file = TRY(File::open_present(path));
-  if (!file) {
-    return false;
-  }
-  const std::uint64_t length = TRY(file->size());
-  TRY(file->close());
-  if (length > 0) {
-    return true;
-  }
-  TRY(remove_file_if_present(path));
-  return false;
-}
-
-StepStatus require_present(const std::string& path, Stop missing) {
-  if (!TRY(probe(path))) {
-    return missing;
-  }
-  return Done{};
+  return RunContext{std::move(*node), std::string(homepath)};
 }
 
 }  // namespace fm

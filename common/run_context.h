@@ -1,22 +1,26 @@
 #pragma once
 
-// The few facts every run settles first: node, home directory, recorder mode;
-// and the existence probe.
+// The few facts every run settles first: node and home directory, and for the
+// recorder its mode and whether its node text can name an activity log.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "result.h"
-
 namespace fm {
-
-enum class RecorderMode { kAfterCall, kWholeLog };
 
 struct RunContext {
   std::string node;  // three characters, '007'
   std::string home;  // HOMEPATH exactly, used as a plain prefix
+};
+
+enum class RecorderMode { kAfterCall, kWholeLog };
+
+struct RecorderContext : RunContext {
   RecorderMode mode = RecorderMode::kAfterCall;
+  // False when the node text holds a path separator: it would lead out of the
+  // home directory, so it names no activity log.
+  bool node_names_log = true;
 };
 
 // The command tail: arguments joined by single blanks, leading blanks removed,
@@ -36,20 +40,13 @@ std::string activity_log_name(std::string_view node);
 // other name.
 std::optional<std::string> activity_log_node(std::string_view name);
 
-// The recorder's node text: the command tail when its leading value is above 0
-// (whole-log mode), else WCNODEID.
-std::string_view recorder_node_text(std::string_view tail, std::string_view wcnodeid);
-
-// nullopt means no node number is known: the node-number stop follows.
-std::optional<RunContext> resolve_recorder_context(std::string_view tail, std::string_view wcnodeid,
-                                                   std::string_view homepath);
+// The recorder's node text is the command tail when its leading value is above 0
+// (whole-log mode), else WCNODEID. nullopt means no node number is known: the
+// node-number stop follows.
+std::optional<RecorderContext> resolve_recorder_context(std::string_view tail,
+                                                        std::string_view wcnodeid,
+                                                        std::string_view homepath);
 std::optional<RunContext> resolve_bulletin_context(std::string_view wcnodeid,
                                                    std::string_view homepath);
-
-// Whether the file exists with a length above 0. An empty file is deleted; a
-// missing one stays missing, since nothing is created to look for it.
-Result<bool> probe(const std::string& path);
-// The probe as a step: the given stop when the file is missing.
-StepStatus require_present(const std::string& path, Stop missing);
 
 }  // namespace fm

@@ -9,7 +9,6 @@
 #include "call.h"
 #include "call_block.h"
 #include "config.h"
-#include "directory.h"
 #include "file_name.h"
 #include "leaderboard.h"
 #include "leaderboard_merge.h"
@@ -47,7 +46,7 @@ std::string activity_log_path(const RunContext& context) {
 class Recorder {
  public:
   // log_end: where the log is taken to end, when not at its end on disk.
-  Recorder(Console& console, RunContext context, float mnp_factor, std::string log_path,
+  Recorder(Console& console, RecorderContext context, float mnp_factor, std::string log_path,
            std::optional<std::uint64_t> log_end, Leaderboard::Clock::duration hold_limit,
            LockWait lock_wait)
       : console_(console),
@@ -74,7 +73,7 @@ class Recorder {
   Status output_status() const;
 
   Console& console_;
-  RunContext context_;
+  RecorderContext context_;
   float mnp_factor_;
   std::string log_path_;
   std::optional<std::uint64_t> log_end_;
@@ -157,14 +156,14 @@ Status Recorder::output_status() const {
 }
 
 struct RecorderSetup {
-  RunContext context;
+  RecorderContext context;
   float mnp_factor = 0;
   std::string log_path;  // as the file's name stands on disk
 };
 
 // The run context and the configuration, up to the point where the log is looked for.
-Step<RecorderSetup> prepare_run(Console& console, const RecorderInput& input) {
-  std::optional<RunContext> context =
+Outcome<RecorderSetup> prepare_run(Console& console, const RecorderInput& input) {
+  std::optional<RecorderContext> context =
       resolve_recorder_context(input.command_tail, input.wcnodeid, input.homepath);
   if (!context) {
     return node_not_set_stop();
@@ -176,10 +175,9 @@ Step<RecorderSetup> prepare_run(Console& console, const RecorderInput& input) {
 }
 
 // Up to the point where the log is walked.
-Step<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
+Outcome<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
   RecorderSetup setup = TRY(prepare_run(console, input));
-  // A node text that would lead out of the home directory names no activity log.
-  if (has_path_separator(recorder_node_text(input.command_tail, input.wcnodeid))) {
+  if (!setup.context.node_names_log) {
     return activity_log_missing_stop(setup.context.node);
   }
   setup.log_path = TRY(resolve_path(activity_log_path(setup.context)));
@@ -189,8 +187,8 @@ Step<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
 
 }  // namespace
 
-Step<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
-                                 std::chrono::steady_clock::duration hold_limit) {
+Outcome<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
+                                    std::chrono::steady_clock::duration hold_limit) {
   RecorderSetup setup = TRY(prepare(console, input));
   Recorder recorder(console, std::move(setup.context), setup.mnp_factor, std::move(setup.log_path),
                     std::nullopt, hold_limit, LockWait{});
@@ -198,9 +196,9 @@ Step<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
   return recorder.recorded();
 }
 
-Step<RecordedCalls> record_call_ending_at(Console& console, const RecorderInput& input,
-                                          const std::string& log_path, std::uint64_t end,
-                                          const LockWait& lock_wait) {
+Outcome<RecordedCalls> record_call_ending_at(Console& console, const RecorderInput& input,
+                                             const std::string& log_path, std::uint64_t end,
+                                             const LockWait& lock_wait) {
   RecorderSetup setup = TRY(prepare_run(console, input));
   setup.context.mode = RecorderMode::kAfterCall;
   Recorder recorder(console, std::move(setup.context), setup.mnp_factor, log_path, end,
@@ -211,7 +209,7 @@ Step<RecordedCalls> record_call_ending_at(Console& console, const RecorderInput&
 
 Status run_recorder(Console& console, const RecorderInput& input,
                     std::chrono::steady_clock::duration hold_limit) {
-  Step<RecordedCalls> recorded = record_calls(console, input, hold_limit);
+  Outcome<RecordedCalls> recorded = record_calls(console, input, hold_limit);
   if (const SysError* error = recorded.error()) {
     return *error;
   }

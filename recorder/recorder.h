@@ -37,8 +37,8 @@ struct RecordedCalls {
 
 // The run up to its closing banner, for a caller that shows the outcome its own
 // way: a stop comes back as a value, not shown.
-Step<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
-                                 std::chrono::steady_clock::duration hold_limit);
+Outcome<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
+                                    std::chrono::steady_clock::duration hold_limit);
 
 // After-call mode on the log at log_path (its name as on disk) as it stood when it
 // ended at end: the newest call block before end read, reported and merged, exactly
@@ -46,9 +46,9 @@ Step<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
 // only and is not probed: the caller has seen it hold bytes, and a log that was
 // emptied meanwhile is read as empty rather than deleted. The waits for the lock
 // end as lock_wait says; one ended by its stop writes nothing.
-Step<RecordedCalls> record_call_ending_at(Console& console, const RecorderInput& input,
-                                          const std::string& log_path, std::uint64_t end,
-                                          const LockWait& lock_wait);
+Outcome<RecordedCalls> record_call_ending_at(Console& console, const RecorderInput& input,
+                                             const std::string& log_path, std::uint64_t end,
+                                             const LockWait& lock_wait);
 
 // Every end of the recorder's own (stops included) is a success; an error is a
 // platform failure, after which nothing more has been shown.

@@ -140,15 +140,8 @@ Status ReverseLineReader::fetch(std::uint64_t offset, std::span<char> buffer) {
   if (before_fetch_) {
     TRY(before_fetch_());
   }
-  std::size_t filled = 0;
-  while (filled < buffer.size()) {
-    const std::size_t count = TRY(file_.read_at(offset + filled, buffer.subspan(filled)));
-    if (count == 0) {
-      std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.end(), '\0');
-      break;
-    }
-    filled += count;
-  }
+  const std::size_t filled = TRY(read_filled_at(file_, offset, buffer));
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.end(), '\0');
   return ok_status();
 }
 

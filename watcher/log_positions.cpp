@@ -53,22 +53,6 @@ bool parse_line(std::string_view line, LogPositions& positions) {
   return positions.emplace(std::string(line.substr(second + 1)), position).second;
 }
 
-// Reads all of [offset, offset + length) from file; fewer bytes where the file ends.
-Result<std::string> read_span(const File& file, std::uint64_t offset, std::size_t length) {
-  std::string bytes(length, '\0');
-  std::size_t filled = 0;
-  while (filled < length) {
-    const std::size_t count =
-        TRY(file.read_at(offset + filled, std::span<char>(bytes).subspan(filled)));
-    if (count == 0) {
-      break;
-    }
-    filled += count;
-  }
-  bytes.resize(filled);
-  return bytes;
-}
-
 }  // namespace
 
 std::string position_file_path(const std::string& home) {

@@ -49,11 +49,7 @@ Result<std::optional<std::string>> leaderboard_bytes(const std::string& home) {
   if (!entry_exists(path)) {
     return std::optional<std::string>();
   }
-  File file = TRY(File::open_read(path));
-  std::string bytes(kFileLength + 1, '\0');
-  bytes.resize(TRY(file.read_at(0, bytes)));
-  TRY(file.close());
-  return std::optional<std::string>(std::move(bytes));
+  return std::optional<std::string>(TRY(read_head(path, kFileLength + 1)));
 }
 
 // The logs in the order of their nodes, whatever case each name is in.
@@ -269,10 +265,10 @@ bool Watcher::take_block(const std::string& name, std::uint64_t end, const LockW
   const std::string node = *activity_log_node(name);
   Result<std::optional<std::string>> before = leaderboard_bytes(home_);
   Console quiet;
-  Step<RecordedCalls> recorded = before
-                                     ? record_call_ending_at(quiet, RecorderInput{"", node, home_},
-                                                             path_of(name), end, lock_wait)
-                                     : Step<RecordedCalls>(before.error());
+  Outcome<RecordedCalls> recorded =
+      before ? record_call_ending_at(quiet, RecorderInput{"", node, home_}, path_of(name), end,
+                                     lock_wait)
+             : Outcome<RecordedCalls>(before.error());
   if (const SysError* error = recorded.error()) {
     if (!is_stop(*error)) {
       report_once(name, *error);
@@ -300,7 +296,7 @@ bool Watcher::take_block(const std::string& name, std::uint64_t end, const LockW
 // again, whole, at the next poll; so is one that a stop ended while it waited.
 std::string Watcher::bulletin_outcome(const std::string& node, const LockWait& lock_wait) {
   Console quiet;
-  Step<BulletinWritten> bulletin =
+  Outcome<BulletinWritten> bulletin =
       make_bulletins(quiet, BulletinEnvironment{node, home_}, lock_wait);
   if (const SysError* error = bulletin.error()) {
     bulletin_pending_ = node;

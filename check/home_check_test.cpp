@@ -265,7 +265,10 @@ TEST(HomeCheck, NamesWhatIsWrongWithAHomeDirectory) {
       {"the configuration is missing", [](Home& h) { h.remove("FASTMOVE.CFG"); },
        [](const Home& h) {
          return Finding{"FASTMOVE.CFG",
-                        "is missing: both programs stop (\"*** FASTMOVE.CFG File Missing from " +
+                        "is missing: both programs stop (FASTMOVE: \"*** FASTMOVE.CFG File "
+                        "Missing from " +
+                            h.home() +
+                            " ***\", TopBoard: \"*** FASTMOVE.CFG file is missing from " +
                             h.home() + " ***\")",
                         true};
        },

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "banner.h"
 #include "config.h"
 #include "config_check.h"
 #include "directory.h"
@@ -25,39 +26,12 @@
 namespace fm {
 namespace {
 
-constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 constexpr std::size_t kNodeLength = 3;
 
 std::string current_directory() {
   std::error_code error;
   const std::filesystem::path path = std::filesystem::current_path(error);
   return error ? std::string(".") : path.string();
-}
-
-// Feeds the whole file at path to sink, piece by piece.
-template <typename Sink>
-Status read_pieces(const std::string& path, Sink&& sink) {
-  File file = TRY(File::open_read(path));
-  std::vector<char> chunk(kReadChunk);
-  std::uint64_t offset = 0;
-  while (true) {
-    const std::size_t count = TRY(file.read_at(offset, chunk));
-    if (count == 0) {
-      break;
-    }
-    sink(std::string_view(chunk.data(), count));
-    offset += count;
-  }
-  return file.close();
-}
-
-Result<std::string> read_head(const std::string& path, std::size_t length) {
-  File file = TRY(File::open_read(path));
-  std::string bytes(length, '\0');
-  const std::size_t count = TRY(file.read_at(0, bytes));
-  bytes.resize(count);
-  TRY(file.close());
-  return bytes;
 }
 
 // Whether a name of the home's directory is an activity log that a recorder can
@@ -79,6 +53,11 @@ char separator_of(std::string_view path) {
 
 std::string quoted_separator(std::string_view path) {
   return std::string("\"") + separator_of(path) + "\"";
+}
+
+// A stop as the programs show it, from the same text they stop with.
+std::string quoted(const Stop& stop) {
+  return "\"" + stop.message + "\"";
 }
 
 std::string bytes_text(std::uint64_t size) {
@@ -150,8 +129,8 @@ void HomeCheck::node_number_from_environment() {
   const std::optional<std::string>& text = environment_.wcnodeid;
   if (!text || text->empty()) {
     report_.problem("WCNODEID", std::string(text ? "is empty" : "is not set") +
-                                    ": both programs stop with \"*** 'WCNODEID' is not set! ***\"; "
-                                    "the BBS sets it to the node number");
+                                    ": both programs stop with " + quoted(node_not_set_stop()) +
+                                    "; the BBS sets it to the node number");
     return;
   }
   node_ = node_number(*text);
@@ -161,10 +140,9 @@ void HomeCheck::node_number_from_environment() {
   }
   if (has_path_separator(*text)) {
     report_.problem("WCNODEID", note + ", which names no activity log for its " +
-                                    quoted_separator(*text) +
-                                    ": FASTMOVE "
-                                    "stops with \"*** Activity Log NOT found for Node " +
-                                    shown(*node_) + "! ***\"; set it to the node number");
+                                    quoted_separator(*text) + ": FASTMOVE stops with " +
+                                    quoted(activity_log_missing_stop(shown(*node_))) +
+                                    "; set it to the node number");
     return;
   }
   node_names_log_ = true;
@@ -271,18 +249,20 @@ bool HomeCheck::probed_file_usable(const SystemFile& file, const std::string& mi
 
 void HomeCheck::configuration() {
   const std::optional<SystemFile> file = look_up(config_path(home_), "FASTMOVE.CFG", report_);
-  if (!file || !probed_file_usable(*file,
-                                   "both programs stop (\"*** FASTMOVE.CFG File Missing from " +
-                                       home_shown() +
-                                       " ***\"); put one there (examples/FASTMOVE.CFG explains "
-                                       "every key)",
-                                   true)) {
+  // Each program stops in its own words.
+  const std::string stops =
+      "both programs stop (FASTMOVE: " + quoted(recorder_config_missing_stop(home_shown())) +
+      ", TopBoard: " + quoted(bulletin_config_missing_stop(home_shown())) +
+      "); put one there (examples/FASTMOVE.CFG explains every key)";
+  if (!file || !probed_file_usable(*file, stops, true)) {
     return;
   }
   report_.note(file->label, where_found(*file) + ", " + bytes_text(file->status.size));
   ConfigCheck check(file->resolved.substr(last_component_start(file->resolved)), report_);
-  const Status read =
-      read_pieces(file->resolved, [&check](std::string_view bytes) { check.feed(bytes); });
+  const Status read = read_pieces(file->resolved, [&check](std::string_view bytes) -> Result<bool> {
+    check.feed(bytes);
+    return true;
+  });
   if (!read) {
     report_.problem(file->label, "cannot be read: " + read.error().reason);
     return;
@@ -304,8 +284,8 @@ void HomeCheck::activity_logs() {
       node_log = file->resolved.substr(directory_.size());
       node_log_usable =
           probed_file_usable(*file,
-                             "FASTMOVE stops (\"*** Activity Log NOT found for Node " +
-                                 shown(*node_) + "! ***\") and records nothing",
+                             "FASTMOVE stops (" + quoted(activity_log_missing_stop(shown(*node_))) +
+                                 ") and records nothing",
                              true);
     }
   }
@@ -356,8 +336,10 @@ void HomeCheck::activity_log(const std::string& name, bool of_node) {
     return;
   }
   LogScan scan;
-  const Status read =
-      read_pieces(file->resolved, [&scan](std::string_view bytes) { scan.feed(bytes); });
+  const Status read = read_pieces(file->resolved, [&scan](std::string_view bytes) -> Result<bool> {
+    scan.feed(bytes);
+    return true;
+  });
   if (!read) {
     report_.problem(name, "cannot be read: " + read.error().reason);
     return;
@@ -371,8 +353,8 @@ void HomeCheck::leaderboard() {
   if (!file ||
       !probed_file_usable(*file,
                           "FASTMOVE creates it with the first call it records; TopBoard stops "
-                          "until then (\"*** The FASTMOVE.DAT File is Missing from " +
-                              home_shown() + " ***\")",
+                          "until then (" +
+                              quoted(leaderboard_missing_stop(home_shown())) + ")",
                           false)) {
     return;
   }
