@@ -1,5 +1,6 @@
 #include "leaderboard.h"
 
+#include <span>
 #include <utility>
 
 #include "file_name.h"
@@ -41,7 +42,7 @@ Result<WorkTable*> Leaderboard::table_to_merge(SpeedClass speed_class) {
 Result<std::size_t> Leaderboard::merge(Console& console, const Call& call, float mnp_factor) {
   const SpeedClass speed_class = SpeedClass::for_speed_text(call.speed_text);
   WorkTable* table = TRY(table_to_merge(speed_class));
-  hold_->calls.push_back(MergedCall{speed_class, call, mnp_factor});
+  keep(speed_class, call, mnp_factor);
   // The printing may end the hold: the table is done with before it.
   return merge_call(console, *table, call, mnp_factor);
 }
@@ -71,7 +72,7 @@ Result<Leaderboard::Hold> Leaderboard::load(const std::string& exact_path) {
     TRY(file.create());
   }
   const AllEntries entries = TRY(file.load_all());
-  return Hold{std::move(file), tables_of(entries), {}, locked_at, {}};
+  return Hold{std::move(file), tables_of(entries), {}, locked_at};
 }
 
 Status Leaderboard::end() {
@@ -80,6 +81,7 @@ Status Leaderboard::end() {
   }
   Status written = write_back();
   hold_.reset();
+  held_count_ = 0;
   lock_->unlock();
   return written;
 }
@@ -120,14 +122,25 @@ Status Leaderboard::merge_again_under_new_lock() {
   TRY(lock_->lock_exclusive());
   Hold fresh = TRY(load(leaderboard_path(home_)));
   fresh.locked_at = hold_->locked_at;
-  for (const MergedCall& merged : hold_->calls) {
+  for (const MergedCall& merged : std::span(held_calls_).first(held_count_)) {
     const std::size_t index = index_of(merged.speed_class);
     merge_again(fresh.tables[index], merged.call, merged.mnp_factor);
   }
   fresh.merged = hold_->merged;
-  fresh.calls = std::move(hold_->calls);
   *hold_ = std::move(fresh);
   return ok_status();
+}
+
+void Leaderboard::keep(SpeedClass speed_class, const Call& call, float mnp_factor) {
+  if (held_count_ == held_calls_.size()) {
+    held_calls_.push_back(MergedCall{speed_class, call, mnp_factor});
+  } else {
+    MergedCall& slot = held_calls_[held_count_];
+    slot.speed_class = speed_class;
+    slot.call = call;
+    slot.mnp_factor = mnp_factor;
+  }
+  ++held_count_;
 }
 
 Status Leaderboard::write_classes(Hold& hold) {

@@ -66,7 +66,6 @@ class Leaderboard {
     std::array<WorkTable, kSpeedClassCount> tables;
     std::array<bool, kSpeedClassCount> merged{};
     Clock::time_point locked_at;
-    std::vector<MergedCall> calls;
   };
 
   // The exclusive lock taken, then the file loaded; a failure gives the lock up.
@@ -79,6 +78,7 @@ class Leaderboard {
   Status write_back();
   static Status write_classes(Hold& hold);
   Status merge_again_under_new_lock();
+  void keep(SpeedClass speed_class, const Call& call, float mnp_factor);
 
   std::string home_;
   Clock::duration hold_limit_;
@@ -86,6 +86,11 @@ class Leaderboard {
   std::optional<LockFile> lock_;
   LockWait lock_wait_;
   std::optional<Hold> hold_;
+  // The calls merged in the hold in progress, the first held_count_ of them. The
+  // storage stays from hold to hold, so that keeping a call copies its text into
+  // strings that have the room already: whole-log mode keeps every call it merges.
+  std::vector<MergedCall> held_calls_;
+  std::size_t held_count_ = 0;
 };
 
 }  // namespace fm
