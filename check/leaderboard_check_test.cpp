@@ -63,7 +63,8 @@ TEST(LeaderboardCheck, NamesTheLeadersOfAClass) {
             "14400: 2 leaders, at the top 1610 cps by Mike, Zmodem with MNP");
 }
 
-struct CapCase {
+// The fields follow the columns of the case table below, which matters more here than padding.
+struct CapCase {  // NOLINT(clang-analyzer-optin.performance.Padding)
   const char* what;
   int record;
   std::string text;

@@ -92,7 +92,6 @@ struct MeanwhileCase {
   const char* bytes_after;
   bool loaded_present;
   bool replaced;
-  friend void PrintTo(const MeanwhileCase& c, std::ostream* out) { *out << c.name; }
 };
 
 TEST(FileReplacement, CommitOverReplacesOnlyTheFileLoaded) {

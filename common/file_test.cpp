@@ -165,7 +165,7 @@ TEST(File, MovedFileKeepsItsDescriptor) {
   File moved = std::move(opened).value();
   File assigned;
   assigned = std::move(moved);
-  EXPECT_FALSE(moved.is_open());  // NOLINT(bugprone-use-after-move)
+  EXPECT_FALSE(moved.is_open());  // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
   EXPECT_EQ(read_text(assigned, 0, 3), "abc");
   EXPECT_EQ(assigned.path(), dir.file("A.DAT"));
 }

@@ -197,18 +197,20 @@ TEST_F(LeaderboardFileTest, ClosingLeavesTheBytesOfWritingInPlace) {
        numbered_file(kRecordCount) + "TAIL",
        false,
        {2},
-       numbered_file(10) + written + numbered_file(kRecordCount).substr(2 * 570) + "TAIL"},
+       numbered_file(10) + written + numbered_file(kRecordCount).substr(std::size_t{2} * 570) +
+           "TAIL"},
       {"MissingFileGetsBlankRecordsFirst",
        std::nullopt,
        true,
        {3},
-       blank_file.substr(0, 2 * 570) + written + blank_file.substr(3 * 570)},
+       blank_file.substr(0, std::size_t{2} * 570) + written +
+           blank_file.substr(std::size_t{3} * 570)},
       {"TwoClassesAtOnce",
        numbered_file(kRecordCount),
        false,
        {5, 1},
        written + numbered_file(40).substr(570) + written +
-           numbered_file(kRecordCount).substr(5 * 570)},
+           numbered_file(kRecordCount).substr(std::size_t{5} * 570)},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -259,7 +261,7 @@ TEST_F(LeaderboardFileTest, WritingTheBytesAlreadyThereLeavesTheFileAlone) {
   LeaderboardFile short_file = open_update();
   ASSERT_TRUE(short_file.write_class(SpeedClass(2), sample_class()).ok());
   ASSERT_TRUE(short_file.close().ok());
-  EXPECT_EQ(dir_.read("FASTMOVE.DAT"), bytes.substr(0, 2 * 570));
+  EXPECT_EQ(dir_.read("FASTMOVE.DAT"), bytes.substr(0, std::size_t{2} * 570));
 }
 
 TEST_F(LeaderboardFileTest, LoadAllTakesEveryRecordAndPadsAShortFile) {

@@ -179,6 +179,7 @@ TEST_P(WorkTableCases, MergesIntoTheClass) {
 
 std::vector<Entry> full_class_down_to_500() {
   std::vector<Entry> entries;
+  entries.reserve(kClassSlots);
   for (int n = 0; n < kClassSlots; ++n) {
     entries.push_back(entry(std::to_string(1400 - 100 * n), "P" + std::to_string(n)));
   }

@@ -38,7 +38,8 @@ void write_home(const TempDir& home, const std::string& config = "MNPEXTRA=30\r\
   home.write("Activity.001", call_block(call));
 }
 
-struct FaultCase {
+// The fields follow the columns of the case table below, which matters more here than padding.
+struct FaultCase {  // NOLINT(clang-analyzer-optin.performance.Padding)
   const char* name;
   Program program;
   // Prepares the home directory and the launch; gives the file the error must name.

@@ -124,7 +124,7 @@ struct ExecImage {
     }
     const std::size_t argument_count = strings.size();
     for (const auto& [name, value] : launch.environment) {
-      strings.push_back(name + "=" + value);
+      strings.push_back(std::string(name).append("=").append(value));
     }
     for (const char* name : kPassedOn) {
       if (const char* value = ::getenv(name)) {
