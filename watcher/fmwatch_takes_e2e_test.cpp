@@ -239,58 +239,51 @@ TEST(WatcherTakes, OfTwoCaseVariantsTheOneThatChangedIsRead) {
   EXPECT_EQ(watch.error_lines().size(), 1U);
 }
 
+// A bulletin file that cannot be written, the display file or a further form:
+// the line says what was not made, the failure is told once, and the bulletin is
+// made at the next poll that can, with no call needed.
+struct BlockedBulletinCase {
+  const char* config_lines;  // beside the watch's own configuration
+  const char* blocked;       // the file in the display directory that cannot be written
+  const char* line;          // the call's line while it cannot
+};
+
 TEST(WatcherTakes, ABulletinThatFailedIsMadeAtTheNextPollThatCan) {
-  Bbs watched;
-  Bbs by_hand;
-  std::filesystem::create_directory(watched.display.path() / "FASTMOVE.BBS");
-  Watch watch(watched, kQuick);
+  const BlockedBulletinCase cases[] = {
+      {"", "FASTMOVE.BBS",
+       "node 001: Waiting Reader, 2 downloads merged, 2 entered the leaderboard; the bulletin "
+       "could not be made"},
+      {"HTMLFILE=Top.html\r\n", "Top.html",
+       "node 001: Waiting Reader, 2 downloads merged, 2 entered the leaderboard; bulletin "
+       "FASTMOVE.BBS made; Top.html could not be made"},
+  };
+  for (const BlockedBulletinCase& blocked : cases) {
+    SCOPED_TRACE(blocked.blocked);
+    Bbs watched;
+    Bbs by_hand;
+    for (const Bbs* bbs : {&watched, &by_hand}) {
+      bbs->home.write("FASTMOVE.CFG", std::string(kWatchConfig) + blocked.config_lines);
+    }
+    std::filesystem::create_directory(watched.display.path() / blocked.blocked);
+    Watch watch(watched, kQuick);
 
-  const std::string call = call_of("WAITING READER", "14400", "1550");
-  append(watched.home, "Activity.001", call);
-  append(by_hand.home, "Activity.001", call);
-  run_by_hand(by_hand, 1);
-  ASSERT_TRUE(watch.wait_for_lines(2));
-  EXPECT_EQ(told(watch.lines()[1]),
-            "node 001: Waiting Reader, 2 downloads merged, 2 entered the leaderboard; the "
-            "bulletin could not be made");
-  std::this_thread::sleep_for(kQuiet);
-  EXPECT_EQ(watch.error_lines().size(), 1U) << "the same failure told again";
+    const std::string call = call_of("WAITING READER", "14400", "1550");
+    append(watched.home, "Activity.001", call);
+    append(by_hand.home, "Activity.001", call);
+    run_by_hand(by_hand, 1);
+    ASSERT_TRUE(watch.wait_for_lines(2));
+    EXPECT_EQ(told(watch.lines()[1]), blocked.line);
+    std::this_thread::sleep_for(kQuiet);
+    EXPECT_EQ(watch.error_lines().size(), 1U) << "the same failure told again";
 
-  std::filesystem::remove(watched.display.path() / "FASTMOVE.BBS");
-  ASSERT_TRUE(watch.wait_for_lines(3));
-  EXPECT_EQ(told(watch.lines()[2]), "node 001: bulletin FASTMOVE.BBS made after all");
-  std::this_thread::sleep_for(kQuiet);
-  EXPECT_EQ(watch.lines().size(), 3U);
-  expect_files_as_by_hand(watched, by_hand);
-}
-
-// The display file written but a further form not: the line names the form, and
-// the bulletin is made again until the form can be written too.
-TEST(WatcherTakes, AFurtherFormThatFailedIsNamedAndMadeAtTheNextPollThatCan) {
-  Bbs watched;
-  Bbs by_hand;
-  for (const Bbs* bbs : {&watched, &by_hand}) {
-    bbs->home.write("FASTMOVE.CFG", std::string(kWatchConfig) + "HTMLFILE=Top.html\r\n");
+    std::filesystem::remove(watched.display.path() / blocked.blocked);
+    ASSERT_TRUE(watch.wait_for_lines(3));
+    EXPECT_EQ(told(watch.lines()[2]), "node 001: bulletin FASTMOVE.BBS made after all");
+    std::this_thread::sleep_for(kQuiet);
+    EXPECT_EQ(watch.lines().size(), 3U);
+    expect_files_as_by_hand(watched, by_hand);
+    EXPECT_EQ(watched.display.read(blocked.blocked), by_hand.display.read(blocked.blocked));
   }
-  std::filesystem::create_directory(watched.display.path() / "Top.html");
-  Watch watch(watched, kQuick);
-
-  const std::string call = call_of("WAITING READER", "14400", "1550");
-  append(watched.home, "Activity.001", call);
-  append(by_hand.home, "Activity.001", call);
-  run_by_hand(by_hand, 1);
-  ASSERT_TRUE(watch.wait_for_lines(2));
-  EXPECT_EQ(told(watch.lines()[1]),
-            "node 001: Waiting Reader, 2 downloads merged, 2 entered the leaderboard; bulletin "
-            "FASTMOVE.BBS made; Top.html could not be made");
-  std::this_thread::sleep_for(kQuiet);
-  EXPECT_EQ(watch.error_lines().size(), 1U) << "the same failure told again";
-
-  std::filesystem::remove(watched.display.path() / "Top.html");
-  ASSERT_TRUE(watch.wait_for_lines(3));
-  EXPECT_EQ(told(watch.lines()[2]), "node 001: bulletin FASTMOVE.BBS made after all");
-  expect_files_as_by_hand(watched, by_hand);
-  EXPECT_EQ(watched.display.read("Top.html"), by_hand.display.read("Top.html"));
 }
 
 TEST(WatcherTakes, ACallersControlBytesReachTheOutputAsQuestionMarks) {
