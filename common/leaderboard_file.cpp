@@ -45,15 +45,6 @@ Status copy_bytes(const File& from, FileReplacement& to) {
   });
 }
 
-// The old file is closed first: Windows moves nothing over a file that is still open.
-Result<bool> commit_made(std::optional<File>& old, FileReplacement& replacement) {
-  if (old) {
-    TRY(old->close());
-  }
-  TRY(replacement.commit());
-  return true;
-}
-
 }  // namespace
 
 double Entry::value() const {
@@ -119,11 +110,8 @@ Status LeaderboardFile::write_class(SpeedClass speed_class, const ClassEntries& 
 }
 
 Status LeaderboardFile::close() {
-  if (TRY(writes_change_file())) {
-    TRY(replace_whole(nullptr));
-    writes_.clear();
-  } else if (file_) {
-    TRY(file_->close());
+  if (!TRY(close_if_unchanged(LockWait{}))) {
+    return SysError{path_, "Replaced by another process meanwhile"};
   }
   return ok_status();
 }
@@ -135,7 +123,7 @@ Result<bool> LeaderboardFile::close_if_unchanged(const LockWait& wait) {
     }
     return true;
   }
-  if (!TRY(replace_whole(&wait))) {
+  if (!TRY(replace_whole(wait))) {
     return false;
   }
   writes_.clear();
@@ -186,7 +174,7 @@ Result<bool> LeaderboardFile::writes_change_file() const {
 // The writer holds the exclusive lock, so a temporary file older than a minute is
 // a dead writer's. One whose lock file was deleted under it may take this
 // writer's for such a one and remove it: the write is then simply made again.
-Result<bool> LeaderboardFile::replace_whole(const LockWait* only_unchanged) {
+Result<bool> LeaderboardFile::replace_whole(const LockWait& wait) {
   constexpr int kAttempts = 3;
   for (int attempt = 1;; ++attempt) {
     FileReplacement replacement = TRY(FileReplacement::begin(path_, kStaleLeaderboardTemporary));
@@ -198,8 +186,7 @@ Result<bool> LeaderboardFile::replace_whole(const LockWait* only_unchanged) {
     }
     // One not made (the name holds another file) is given up and removes its
     // temporary file.
-    Result<bool> committed = only_unchanged ? replacement.commit_over(file_, *only_unchanged)
-                                            : commit_made(file_, replacement);
+    Result<bool> committed = replacement.commit_over(file_, wait);
     if (committed) {
       return *committed;
     }
@@ -209,8 +196,7 @@ Result<bool> LeaderboardFile::replace_whole(const LockWait* only_unchanged) {
     // The old file is still in place: its bytes are read again, unless the name
     // holds another by now, which is then loaded and merged again.
     file_ = TRY(File::open_update_if_present(path_));
-    if (only_unchanged &&
-        (file_ ? std::optional(TRY(file_->identity())) : std::nullopt) != loaded_) {
+    if ((file_ ? std::optional(TRY(file_->identity())) : std::nullopt) != loaded_) {
       return false;
     }
   }

@@ -83,13 +83,13 @@ class LeaderboardFile {
   Status write_class(SpeedClass speed_class, const ClassEntries& entries);
   Result<AllEntries> load_all();
   // Replaces the file with what was written, if that changes any of its bytes,
-  // and closes it.
+  // and closes it; a failure when the name no longer holds the file loaded.
   Status close();
-  // The same, but only while the name still holds the file that was loaded (none
-  // when there was none): one written meanwhile by a writer whose lock file was
-  // deleted under it is not replaced (FileReplacement::commit_if_named, whose
-  // wait for the old file's lock ends as wait.stop says). False when it was not
-  // replaced for that reason.
+  // The same, but one that another writer replaced meanwhile (a writer whose lock
+  // file was deleted under it) is not a failure: false, for the caller to load it
+  // and merge again. The replacement happens only while the name still holds the
+  // file that was loaded (none when there was none): FileReplacement::commit_over,
+  // whose wait for the old file's lock ends as wait.stop says.
   Result<bool> close_if_unchanged(const LockWait& wait);
   const std::string& path() const { return path_; }
 
@@ -107,8 +107,8 @@ class LeaderboardFile {
   Status add_write(std::uint64_t offset, std::string bytes);
   Result<std::string> read_block(std::uint64_t offset, std::size_t length) const;
   Result<bool> writes_change_file() const;
-  // False when only_unchanged (then a wait) and the name no longer holds the file loaded.
-  Result<bool> replace_whole(const LockWait* only_unchanged);
+  // False when the name no longer holds the file loaded.
+  Result<bool> replace_whole(const LockWait& wait);
 
   std::optional<File> file_;  // none while the file does not exist
   std::string path_;
