@@ -5,8 +5,8 @@
 
 #include "call.h"
 #include "call_block.h"
-#include "console.h"
-#include "console_output.h"
+#include "console/console.h"
+#include "console/console_output.h"
 #include "sample_call.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "conversions.h"
+#include "bbs/conversions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "console.h"
+#include "console/console.h"
 #include "generated_log.h"
 #include "recorder.h"
 

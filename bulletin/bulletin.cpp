@@ -2,13 +2,13 @@
 
 #include <optional>
 
-#include "banner.h"
-#include "config.h"
-#include "environment_variable.h"
-#include "file_name.h"
-#include "leaderboard_file.h"
-#include "lock.h"
-#include "run_context.h"
+#include "bbs/banner.h"
+#include "bbs/config.h"
+#include "run/environment_variable.h"
+#include "bbs/file_name.h"
+#include "bbs/leaderboard_file.h"
+#include "platform/lock.h"
+#include "run/run_context.h"
 
 namespace fm {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "lock.h"
+#include "console/console.h"
+#include "platform/lock.h"
 #include "renderer.h"
-#include "result.h"
+#include "run/result.h"
 
 namespace fm {
 

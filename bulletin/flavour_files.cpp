@@ -3,9 +3,9 @@
 #include <array>
 
 #include "ascii_writer.h"
-#include "file.h"
-#include "file_name.h"
-#include "file_replace.h"
+#include "platform/file.h"
+#include "bbs/file_name.h"
+#include "platform/file_replace.h"
 #include "html_writer.h"
 #include "json_writer.h"
 #include "terminal_writer.h"

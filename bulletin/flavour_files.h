@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "config.h"
+#include "bbs/config.h"
 #include "listing.h"
-#include "result.h"
+#include "run/result.h"
 
 namespace fm {
 

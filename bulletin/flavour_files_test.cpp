@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "conversions.h"
+#include "bbs/conversions.h"
 #include "renderer.h"
 #include "temp_dir.h"
 #include "test_entries.h"

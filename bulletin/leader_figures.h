@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "leaderboard_file.h"
+#include "bbs/leaderboard_file.h"
 
 namespace fm {
 

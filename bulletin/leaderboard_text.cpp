@@ -1,8 +1,8 @@
 #include "leaderboard_text.h"
 
-#include "conversions.h"
-#include "cp437.h"
-#include "text_ops.h"
+#include "bbs/conversions.h"
+#include "console/cp437.h"
+#include "text/text_ops.h"
 
 namespace fm {
 

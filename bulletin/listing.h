@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "config.h"
+#include "bbs/config.h"
 #include "leader_figures.h"
-#include "leaderboard_file.h"
-#include "speed_class.h"
+#include "bbs/leaderboard_file.h"
+#include "bbs/speed_class.h"
 
 namespace fm {
 

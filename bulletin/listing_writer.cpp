@@ -1,7 +1,7 @@
 #include "listing_writer.h"
 
-#include "conversions.h"
-#include "text_ops.h"
+#include "bbs/conversions.h"
+#include "text/text_ops.h"
 
 namespace fm {
 namespace {

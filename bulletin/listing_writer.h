@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console.h"
+#include "console/console.h"
 #include "leader_figures.h"
 
 namespace fm {

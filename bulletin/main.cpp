@@ -5,11 +5,11 @@
 
 #include "bulletin.h"
 #include "bulletin_usage.h"
-#include "console_output.h"
-#include "failure_report.h"
-#include "process_setup.h"
+#include "console/console_output.h"
+#include "run/failure_report.h"
+#include "platform/process_setup.h"
 #include "program_options.h"
-#include "terminal.h"
+#include "platform/terminal.h"
 
 int main(int argc, char** argv) {
   if (const fm::Status prepared = fm::prepare_process(); !prepared) {

@@ -1,7 +1,7 @@
 #include "renderer.h"
 
-#include "file_name.h"
-#include "file_replace.h"
+#include "bbs/file_name.h"
+#include "platform/file_replace.h"
 #include "flavour_files.h"
 #include "listing_writer.h"
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
-#include "console.h"
-#include "leaderboard_file.h"
+#include "bbs/config.h"
+#include "console/console.h"
+#include "bbs/leaderboard_file.h"
 #include "listing.h"
-#include "result.h"
+#include "run/result.h"
 
 namespace fm {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "conversions.h"
+#include "bbs/conversions.h"
 #include "temp_dir.h"
 #include "test_entries.h"
 

@@ -1,6 +1,6 @@
 #include "terminal_writer.h"
 
-#include "cp437.h"
+#include "console/cp437.h"
 #include "display_codes.h"
 
 namespace fm {

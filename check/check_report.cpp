@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "conversions.h"
-#include "text_ops.h"
+#include "bbs/conversions.h"
+#include "text/text_ops.h"
 
 namespace fm {
 namespace {

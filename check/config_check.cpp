@@ -9,8 +9,8 @@
 #include <numeric>
 #include <optional>
 
-#include "conversions.h"
-#include "text_ops.h"
+#include "bbs/conversions.h"
+#include "text/text_ops.h"
 
 namespace fm {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "check_report.h"
-#include "config.h"
+#include "bbs/config.h"
 
 namespace fm {
 

@@ -8,19 +8,19 @@
 #include <filesystem>
 #include <vector>
 
-#include "banner.h"
-#include "config.h"
+#include "bbs/banner.h"
+#include "bbs/config.h"
 #include "config_check.h"
-#include "directory.h"
-#include "environment_variable.h"
-#include "file.h"
-#include "file_name.h"
-#include "file_replace.h"
+#include "platform/directory.h"
+#include "run/environment_variable.h"
+#include "platform/file.h"
+#include "bbs/file_name.h"
+#include "platform/file_replace.h"
 #include "leaderboard_check.h"
-#include "leaderboard_file.h"
-#include "lock.h"
+#include "bbs/leaderboard_file.h"
+#include "platform/lock.h"
 #include "log_check.h"
-#include "run_context.h"
+#include "run/run_context.h"
 #include "system_file.h"
 
 namespace fm {

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "child_process.h"
-#include "leaderboard_file.h"
-#include "lock.h"
+#include "bbs/leaderboard_file.h"
+#include "platform/lock.h"
 #include "special_files.h"
 #include "start_gate.h"
 #include "temp_dir.h"
-#include "text_ops.h"
+#include "text/text_ops.h"
 
 namespace fm {
 namespace {

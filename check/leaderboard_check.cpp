@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "conversions.h"
-#include "leaderboard_file.h"
-#include "plausibility_cap.h"
-#include "text_ops.h"
+#include "bbs/conversions.h"
+#include "bbs/leaderboard_file.h"
+#include "bbs/plausibility_cap.h"
+#include "text/text_ops.h"
 
 namespace fm {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "leaderboard_file.h"
-#include "text_ops.h"
+#include "bbs/leaderboard_file.h"
+#include "text/text_ops.h"
 
 namespace fm {
 namespace {

@@ -1,7 +1,7 @@
 #include "log_check.h"
 
-#include "caller_name.h"
-#include "text_ops.h"
+#include "bbs/caller_name.h"
+#include "text/text_ops.h"
 
 namespace fm {
 namespace {

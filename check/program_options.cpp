@@ -6,7 +6,7 @@
 
 #include "check_report.h"
 #include "home_check.h"
-#include "version.h"
+#include "run/version.h"
 
 namespace fm {
 namespace {

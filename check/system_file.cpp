@@ -1,7 +1,7 @@
 #include "system_file.h"
 
-#include "directory.h"
-#include "file_name.h"
+#include "platform/directory.h"
+#include "bbs/file_name.h"
 
 namespace fm {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "check_report.h"
-#include "file_status.h"
+#include "platform/file_status.h"
 
 namespace fm {
 

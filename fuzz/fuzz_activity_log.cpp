@@ -12,13 +12,13 @@
 
 #include "call.h"
 #include "call_block.h"
-#include "console.h"
-#include "leaderboard_file.h"
+#include "console/console.h"
+#include "bbs/leaderboard_file.h"
 #include "leaderboard_merge.h"
 #include "reverse_line_reader.h"
 #include "scratch_file.h"
-#include "speed_class.h"
-#include "text_ops.h"
+#include "bbs/speed_class.h"
+#include "text/text_ops.h"
 
 namespace {
 

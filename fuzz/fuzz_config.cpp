@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "config.h"
-#include "text_ops.h"
+#include "bbs/config.h"
+#include "text/text_ops.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "config.h"
-#include "console.h"
+#include "bbs/config.h"
+#include "console/console.h"
 #include "flavour_files.h"
 #include "leader_figures.h"
-#include "leaderboard_file.h"
+#include "bbs/leaderboard_file.h"
 #include "renderer.h"
 #include "scratch_file.h"
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <utility>
 
-#include "conversions.h"
-#include "text_ops.h"
+#include "bbs/conversions.h"
+#include "text/text_ops.h"
 
 namespace fm {
 namespace {

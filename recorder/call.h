@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "call_block.h"
-#include "caller_name.h"
-#include "console.h"
-#include "run_context.h"
+#include "bbs/caller_name.h"
+#include "console/console.h"
+#include "run/run_context.h"
 
 namespace fm {
 

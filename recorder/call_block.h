@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "result.h"
+#include "run/result.h"
 #include "reverse_line_reader.h"
 
 namespace fm {

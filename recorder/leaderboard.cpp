@@ -3,8 +3,8 @@
 #include <span>
 #include <utility>
 
-#include "file_name.h"
-#include "run_context.h"
+#include "bbs/file_name.h"
+#include "run/run_context.h"
 
 namespace fm {
 namespace {

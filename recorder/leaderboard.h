@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "call.h"
-#include "console.h"
+#include "console/console.h"
 
-#include "leaderboard_file.h"
+#include "bbs/leaderboard_file.h"
 #include "leaderboard_merge.h"
-#include "lock.h"
-#include "result.h"
-#include "speed_class.h"
+#include "platform/lock.h"
+#include "run/result.h"
+#include "bbs/speed_class.h"
 
 namespace fm {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "conversions.h"
-#include "text_ops.h"
+#include "bbs/conversions.h"
+#include "text/text_ops.h"
 
 namespace fm {
 namespace {

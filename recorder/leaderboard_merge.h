@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "call.h"
-#include "console.h"
-#include "leaderboard_file.h"
-#include "plausibility_cap.h"
+#include "console/console.h"
+#include "bbs/leaderboard_file.h"
+#include "bbs/plausibility_cap.h"
 
 namespace fm {
 

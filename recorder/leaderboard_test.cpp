@@ -8,7 +8,7 @@
 
 #include "bbs_files.h"
 #include "child_process.h"
-#include "leaderboard_file.h"
+#include "bbs/leaderboard_file.h"
 #include "temp_dir.h"
 
 namespace fm {

@@ -1,16 +1,16 @@
 // FASTMOVE, the transfer recorder: run by the BBS after each call on a node, or by
 // hand with a node number to build the leaderboard from that node's whole log.
 
-#include "console.h"
-#include "console_output.h"
-#include "environment_variable.h"
-#include "failure_report.h"
-#include "process_setup.h"
+#include "console/console.h"
+#include "console/console_output.h"
+#include "run/environment_variable.h"
+#include "run/failure_report.h"
+#include "platform/process_setup.h"
 #include "program_options.h"
 #include "recorder.h"
 #include "recorder_usage.h"
-#include "run_context.h"
-#include "terminal.h"
+#include "run/run_context.h"
+#include "platform/terminal.h"
 
 int main(int argc, char** argv) {
   if (const fm::Status prepared = fm::prepare_process(); !prepared) {

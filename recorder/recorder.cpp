@@ -5,15 +5,15 @@
 #include <utility>
 #include <vector>
 
-#include "banner.h"
+#include "bbs/banner.h"
 #include "call.h"
 #include "call_block.h"
-#include "config.h"
-#include "file_name.h"
+#include "bbs/config.h"
+#include "bbs/file_name.h"
 #include "leaderboard.h"
 #include "leaderboard_merge.h"
 #include "reverse_line_reader.h"
-#include "run_context.h"
+#include "run/run_context.h"
 
 namespace fm {
 namespace {

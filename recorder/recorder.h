@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "console.h"
-#include "lock.h"
-#include "result.h"
+#include "console/console.h"
+#include "platform/lock.h"
+#include "run/result.h"
 
 namespace fm {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text_ops.h"
+#include "text/text_ops.h"
 
 namespace fm {
 namespace {

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "file.h"
-#include "result.h"
+#include "platform/file.h"
+#include "run/result.h"
 
 namespace fm {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "temp_dir.h"
-#include "text_ops.h"
+#include "text/text_ops.h"
 
 namespace fm {
 namespace {

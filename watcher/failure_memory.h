@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "result.h"
+#include "run/result.h"
 
 namespace fm {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "lock.h"
+#include "platform/lock.h"
 #include "special_files.h"
 #include "watch_run.h"
 

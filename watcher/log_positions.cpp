@@ -3,8 +3,8 @@
 #include <charconv>
 #include <vector>
 
-#include "directory.h"
-#include "file.h"
+#include "platform/directory.h"
+#include "platform/file.h"
 
 namespace fm {
 namespace {

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "result.h"
+#include "run/result.h"
 
 namespace fm {
 

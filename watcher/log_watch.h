@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "directory.h"
+#include "platform/directory.h"
 
 namespace fm {
 

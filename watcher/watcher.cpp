@@ -5,18 +5,18 @@
 #include <utility>
 
 #include "bulletin.h"
-#include "console.h"
-#include "directory.h"
-#include "file.h"
-#include "file_name.h"
-#include "file_replace.h"
-#include "file_status.h"
-#include "leaderboard_file.h"
+#include "console/console.h"
+#include "platform/directory.h"
+#include "platform/file.h"
+#include "bbs/file_name.h"
+#include "platform/file_replace.h"
+#include "platform/file_status.h"
+#include "bbs/leaderboard_file.h"
 #include "local_time.h"
 #include "log_stretch.h"
 #include "recorder.h"
-#include "run_context.h"
-#include "text_ops.h"
+#include "run/run_context.h"
+#include "text/text_ops.h"
 
 namespace fm {
 namespace {

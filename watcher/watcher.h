@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "failure_memory.h"
-#include "lock.h"
+#include "platform/lock.h"
 #include "log_positions.h"
 #include "log_watch.h"
-#include "result.h"
+#include "run/result.h"
 #include "watch_options.h"
 
 namespace fm {

@@ -16,7 +16,7 @@
 
 #include "bbs_files.h"
 #include "built_programs.h"
-#include "file.h"
+#include "platform/file.h"
 #include "temp_dir.h"
 
 namespace fm::testing {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <utility>
 
-#include "handle_windows.h"
+#include "platform/handle_windows.h"
 #include "program_run.h"
 
 namespace fm::testing {

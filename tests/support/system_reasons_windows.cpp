@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "handle_windows.h"
+#include "platform/handle_windows.h"
 #include "system_reasons.h"
 
 namespace fm::testing {

@@ -1,0 +1,204 @@
+// Reading FASTMOVE.CFG: splitting it into lines and applying the keyed lines.
+
+#include "bbs/config.h"
+
+#include <array>
+
+#include "bbs/conversions.h"
+#include "platform/file.h"
+#include "bbs/file_name.h"
+#include "run/run_context.h"
+#include "text/text_ops.h"
+
+namespace fm {
+namespace {
+
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+constexpr char kDropped = 0;
+constexpr char kEndOfFile = 26;
+
+constexpr float kMnpBase = 1.01f;
+// Takes the file piece by piece, never whole, applying each line as it completes.
+class ConfigReader {
+ public:
+  // Whether the file goes on: its end-of-file mark ends it.
+  bool feed(std::string_view piece) {
+    const bool more = splitter_.feed(piece, lines_);
+    apply_lines();
+    return more;
+  }
+
+  Options finish() {
+    splitter_.finish(lines_);
+    apply_lines();
+    return builder_.options();
+  }
+
+ private:
+  void apply_lines() {
+    for (const std::string& line : lines_) {
+      builder_.apply(line);
+    }
+    lines_.clear();
+  }
+
+  ConfigLineSplitter splitter_;
+  OptionsBuilder builder_;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace
+
+std::string config_path(const std::string& home) {
+  return home + "FASTMOVE.CFG";
+}
+
+bool ConfigLineSplitter::feed(std::string_view bytes, std::vector<std::string>& lines) {
+  for (const char byte : bytes) {
+    if (ended_) {
+      break;
+    }
+    take(byte, lines);
+  }
+  return !ended_;
+}
+
+void ConfigLineSplitter::finish(std::vector<std::string>& lines) {
+  if (!ended_ && has_content_) {
+    end_line(lines);
+  }
+  ended_ = true;
+}
+
+void ConfigLineSplitter::take(char byte, std::vector<std::string>& lines) {
+  if (byte == kDropped) {
+    return;
+  }
+  if (byte == kEndOfFile) {
+    finish(lines);
+    return;
+  }
+  if (byte == kCarriageReturn && !after_bare_lf_) {
+    end_line(lines);
+    after_cr_ = true;
+    return;
+  }
+  if (byte == kLineFeed && after_cr_) {
+    after_cr_ = false;
+    return;
+  }
+  keep(byte);
+}
+
+void ConfigLineSplitter::keep(char byte) {
+  if (current_.size() < kMaxTextLength) {
+    current_ += byte;
+  }
+  has_content_ = true;
+  after_cr_ = false;
+  after_bare_lf_ = byte == kLineFeed;
+}
+
+void ConfigLineSplitter::end_line(std::vector<std::string>& lines) {
+  lines.push_back(std::move(current_));
+  current_.clear();
+  has_content_ = false;
+  after_cr_ = false;
+  after_bare_lf_ = false;
+}
+
+ConfigLine::ConfigLine(std::string_view line)
+    : as_written_(trim_left(trim_right(line))), upper_(upper_case(as_written_)) {}
+
+bool ConfigLine::carries(std::string_view key) const {
+  return left_part(upper_, key.size()) == key;
+}
+
+std::string ConfigLine::value(std::string_view key) const {
+  return middle_part(upper_, value_column(key));
+}
+
+std::string ConfigLine::value_as_written(std::string_view key) const {
+  return middle_part(as_written_, value_column(key));
+}
+
+std::vector<SpeedListItem> speed_list_items(std::string_view value) {
+  std::vector<SpeedListItem> items;
+  std::string_view rest = value;
+  while (true) {
+    const double speed_number = leading_value(rest);
+    if (!(speed_number > 0)) {
+      items.push_back(SpeedListItem{rest, speed_number, std::nullopt});
+      break;
+    }
+    items.push_back(SpeedListItem{rest, speed_number, SpeedClass::named_by(speed_number)});
+    const std::size_t comma = rest.find(',');
+    if (comma == std::string_view::npos) {
+      break;
+    }
+    rest.remove_prefix(comma + 1);
+  }
+  return items;
+}
+
+ClassSelection parse_speed_list(std::string_view value) {
+  ClassSelection selection = ClassSelection::none();
+  for (const SpeedListItem& item : speed_list_items(value)) {
+    if (item.named) {
+      selection.select(*item.named);
+    }
+  }
+  return selection;
+}
+
+// Each key is tested on its own, so one line could in principle set several options.
+void OptionsBuilder::apply(std::string_view line) {
+  const ConfigLine prepared(line);
+  if (prepared.carries(kMnpExtraKey)) {
+    mnp_extra_part_ = to_stored(leading_value(prepared.value(kMnpExtraKey)) / 100);
+  }
+  if (prepared.carries(kShowTopKey)) {
+    options_.slot_limit = to_stored(leading_value(prepared.value(kShowTopKey)));
+  }
+  if (prepared.carries(kOutputKey)) {
+    options_.display_file = prepared.value_as_written(kOutputKey);
+  }
+  if (prepared.carries(kShowBaudKey)) {
+    options_.classes = parse_speed_list(prepared.value(kShowBaudKey));
+  }
+  for (std::size_t index = 0; index < kFlavourKeys.size(); ++index) {
+    if (prepared.carries(kFlavourKeys[index])) {
+      options_.flavour_files[index] = prepared.value_as_written(kFlavourKeys[index]);
+    }
+  }
+}
+
+Options OptionsBuilder::options() const {
+  Options completed = options_;
+  completed.mnp_factor = to_stored(double{mnp_extra_part_} + double{kMnpBase});
+  return completed;
+}
+
+Options options_from_lines(const std::vector<std::string>& lines) {
+  OptionsBuilder builder;
+  for (const std::string& line : lines) {
+    builder.apply(line);
+  }
+  return builder.options();
+}
+
+Result<Options> read_config(const std::string& path) {
+  ConfigReader reader;
+  TRY(read_pieces(
+      path, [&reader](std::string_view piece) -> Result<bool> { return reader.feed(piece); }));
+  return reader.finish();
+}
+
+Outcome<Options> configured_options(const std::string& home, Stop missing) {
+  const std::string path = TRY(resolve_path(config_path(home)));
+  TRY(require_present(path, std::move(missing)));
+  return TRY(read_config(path));
+}
+
+}  // namespace fm

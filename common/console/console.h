@@ -1,0 +1,74 @@
+#pragma once
+
+// The console operations both programs write with, on top of the screen model:
+// colours, clear screen, text with line fitting, advance to a column.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "console/screen.h"
+
+namespace fm {
+
+// Where the screen's changes go: a terminal, a pipe or file, or nowhere (tests).
+class ConsoleOutput : public ScreenListener {
+ public:
+  // Hands buffered bytes to the device; called at the end of each piece of work.
+  virtual void flush() = 0;
+  // Writes what only the end of the run makes final (plain mode's last rows).
+  virtual void finish(const Screen& screen) = 0;
+
+  // Runs each time before buffered bytes are written to the device, where the
+  // program may have to wait for whoever reads them; empty for nothing. An output
+  // with no device has nothing to run it before.
+  using DeviceWriteHook = std::function<void()>;
+  virtual void before_device_write(const DeviceWriteHook& /*hook*/) {}
+};
+
+class Console {
+ public:
+  // With no output the console only keeps its screen model.
+  explicit Console(std::unique_ptr<ConsoleOutput> output = nullptr);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+  ~Console();
+
+  // Foreground 0-15 on background 0-7; higher bits are ignored.
+  void set_colour(std::uint8_t foreground, std::uint8_t background);
+  void set_foreground(std::uint8_t foreground);
+  void clear_screen();
+  // Writes text with line fitting: a piece that does not fit in the rest of the
+  // row, while the cursor is not in column 1, starts on a new row.
+  void write(std::string_view text);
+  void write_line(std::string_view text);
+  void end_line();
+  // Writes the characters one by one with no line fitting (picture output).
+  void write_unfitted(std::string_view text);
+  // Blanks up to column n; beyond it already, an end of line and n - 1 blanks.
+  // A column past 80 counts on from column 1 again; one below 1 is column 1.
+  void advance_to(int column);
+  int column() const { return screen_.column(); }
+
+  void flush();
+  // What runs before the output writes to its device (see ConsoleOutput).
+  void before_device_write(const ConsoleOutput::DeviceWriteHook& hook);
+  // Writes what remains on the screen and flushes; call once before exit. Later
+  // calls do nothing; the destructor finishes a console left unfinished.
+  void finish();
+
+  const Screen& screen() const { return screen_; }
+
+ private:
+  void fit(std::size_t length);
+
+  std::unique_ptr<ConsoleOutput> output_;
+  Screen screen_;
+  bool finished_ = false;
+};
+
+}  // namespace fm
