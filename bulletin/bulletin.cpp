@@ -4,10 +4,10 @@
 
 #include "bbs/banner.h"
 #include "bbs/config.h"
-#include "run/environment_variable.h"
 #include "bbs/file_name.h"
 #include "bbs/leaderboard_file.h"
 #include "platform/lock.h"
+#include "run/environment_variable.h"
 #include "run/run_context.h"
 
 namespace fm {

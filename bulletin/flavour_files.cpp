@@ -3,11 +3,11 @@
 #include <array>
 
 #include "ascii_writer.h"
-#include "platform/file.h"
 #include "bbs/file_name.h"
-#include "platform/file_replace.h"
 #include "html_writer.h"
 #include "json_writer.h"
+#include "platform/file.h"
+#include "platform/file_replace.h"
 #include "terminal_writer.h"
 
 namespace fm {

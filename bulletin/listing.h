@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "bbs/config.h"
-#include "leader_figures.h"
 #include "bbs/leaderboard_file.h"
 #include "bbs/speed_class.h"
+#include "leader_figures.h"
 
 namespace fm {
 

@@ -6,10 +6,10 @@
 #include "bulletin.h"
 #include "bulletin_usage.h"
 #include "console/console_output.h"
-#include "run/failure_report.h"
 #include "platform/process_setup.h"
-#include "program_options.h"
 #include "platform/terminal.h"
+#include "program_options.h"
+#include "run/failure_report.h"
 
 int main(int argc, char** argv) {
   if (const fm::Status prepared = fm::prepare_process(); !prepared) {

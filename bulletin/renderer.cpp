@@ -1,9 +1,9 @@
 #include "renderer.h"
 
 #include "bbs/file_name.h"
-#include "platform/file_replace.h"
 #include "flavour_files.h"
 #include "listing_writer.h"
+#include "platform/file_replace.h"
 
 namespace fm {
 

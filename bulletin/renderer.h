@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bbs/config.h"
-#include "console/console.h"
 #include "bbs/leaderboard_file.h"
+#include "console/console.h"
 #include "listing.h"
 #include "run/result.h"
 

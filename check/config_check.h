@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "check_report.h"
 #include "bbs/config.h"
+#include "check_report.h"
 
 namespace fm {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "child_process.h"
 #include "bbs/leaderboard_file.h"
+#include "child_process.h"
 #include "platform/lock.h"
 #include "special_files.h"
 #include "start_gate.h"

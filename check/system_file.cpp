@@ -1,7 +1,7 @@
 #include "system_file.h"
 
-#include "platform/directory.h"
 #include "bbs/file_name.h"
+#include "platform/directory.h"
 
 namespace fm {
 

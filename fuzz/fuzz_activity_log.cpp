@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "bbs/leaderboard_file.h"
+#include "bbs/speed_class.h"
 #include "call.h"
 #include "call_block.h"
 #include "console/console.h"
-#include "bbs/leaderboard_file.h"
 #include "leaderboard_merge.h"
 #include "reverse_line_reader.h"
 #include "scratch_file.h"
-#include "bbs/speed_class.h"
 #include "text/text_ops.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "bbs/config.h"
+#include "bbs/leaderboard_file.h"
 #include "console/console.h"
 #include "flavour_files.h"
 #include "leader_figures.h"
-#include "bbs/leaderboard_file.h"
 #include "renderer.h"
 #include "scratch_file.h"
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "call_block.h"
 #include "bbs/caller_name.h"
+#include "call_block.h"
 #include "console/console.h"
 #include "run/run_context.h"
 

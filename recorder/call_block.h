@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/result.h"
 #include "reverse_line_reader.h"
+#include "run/result.h"
 
 namespace fm {
 

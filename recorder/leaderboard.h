@@ -17,10 +17,10 @@
 #include "console/console.h"
 
 #include "bbs/leaderboard_file.h"
+#include "bbs/speed_class.h"
 #include "leaderboard_merge.h"
 #include "platform/lock.h"
 #include "run/result.h"
-#include "bbs/speed_class.h"
 
 namespace fm {
 

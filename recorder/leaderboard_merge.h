@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "call.h"
-#include "console/console.h"
 #include "bbs/leaderboard_file.h"
 #include "bbs/plausibility_cap.h"
+#include "call.h"
+#include "console/console.h"
 
 namespace fm {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "bbs/leaderboard_file.h"
 #include "bbs_files.h"
 #include "child_process.h"
-#include "bbs/leaderboard_file.h"
 #include "temp_dir.h"
 
 namespace fm {

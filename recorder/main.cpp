@@ -3,14 +3,14 @@
 
 #include "console/console.h"
 #include "console/console_output.h"
-#include "run/environment_variable.h"
-#include "run/failure_report.h"
 #include "platform/process_setup.h"
+#include "platform/terminal.h"
 #include "program_options.h"
 #include "recorder.h"
 #include "recorder_usage.h"
+#include "run/environment_variable.h"
+#include "run/failure_report.h"
 #include "run/run_context.h"
-#include "platform/terminal.h"
 
 int main(int argc, char** argv) {
   if (const fm::Status prepared = fm::prepare_process(); !prepared) {

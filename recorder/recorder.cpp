@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "bbs/banner.h"
-#include "call.h"
-#include "call_block.h"
 #include "bbs/config.h"
 #include "bbs/file_name.h"
+#include "call.h"
+#include "call_block.h"
 #include "leaderboard.h"
 #include "leaderboard_merge.h"
 #include "reverse_line_reader.h"

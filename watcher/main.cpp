@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/process_setup.h"
+#include "platform/terminal.h"
 #include "run/environment_variable.h"
 #include "run/failure_report.h"
-#include "platform/process_setup.h"
 #include "run/run_context.h"
 #include "stop_signals.h"
-#include "platform/terminal.h"
 #include "watch_options.h"
 #include "watcher.h"
 #include "watcher_usage.h"

@@ -4,16 +4,16 @@
 #include <ctime>
 #include <utility>
 
+#include "bbs/file_name.h"
+#include "bbs/leaderboard_file.h"
 #include "bulletin.h"
 #include "console/console.h"
-#include "platform/directory.h"
-#include "platform/file.h"
-#include "bbs/file_name.h"
-#include "platform/file_replace.h"
-#include "platform/file_status.h"
-#include "bbs/leaderboard_file.h"
 #include "local_time.h"
 #include "log_stretch.h"
+#include "platform/directory.h"
+#include "platform/file.h"
+#include "platform/file_replace.h"
+#include "platform/file_status.h"
 #include "recorder.h"
 #include "run/run_context.h"
 #include "text/text_ops.h"

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "failure_memory.h"
-#include "platform/lock.h"
 #include "log_positions.h"
 #include "log_watch.h"
+#include "platform/lock.h"
 #include "run/result.h"
 #include "watch_options.h"
 

@@ -5,8 +5,8 @@
 #include <array>
 
 #include "bbs/conversions.h"
-#include "platform/file.h"
 #include "bbs/file_name.h"
+#include "platform/file.h"
 #include "run/run_context.h"
 #include "text/text_ops.h"
 

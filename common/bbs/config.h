@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/result.h"
 #include "bbs/speed_class.h"
+#include "run/result.h"
 
 namespace fm {
 

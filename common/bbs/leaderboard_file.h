@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "bbs/speed_class.h"
 #include "platform/file.h"
 #include "platform/lock.h"
 #include "run/result.h"
-#include "bbs/speed_class.h"
 
 namespace fm {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "run/environment_variable.h"
 #include "platform/terminal.h"
+#include "run/environment_variable.h"
 
 namespace fm {
 

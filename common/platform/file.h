@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/result.h"
 #include "platform/unique_descriptor.h"
+#include "run/result.h"
 
 namespace fm {
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "run/result.h"
 #include "platform/unique_descriptor.h"
+#include "run/result.h"
 
 namespace fm::windows {
 

@@ -3,8 +3,8 @@
 #include "run/run_context.h"
 
 #include "bbs/conversions.h"
-#include "platform/directory.h"
 #include "bbs/file_name.h"
+#include "platform/directory.h"
 #include "text/text_ops.h"
 
 namespace fm {
