@@ -25,7 +25,8 @@ TEST(Watcher, ACallTakenGivesTheFilesOfRunningBothProgramsByHand) {
   Bbs watched;
   Bbs by_hand;
   Watch watch(watched, kQuick);
-  EXPECT_EQ(told(watch.lines()[0]), "watching " + watched.home.home() + ": 1 activity log");
+  EXPECT_EQ(told(watch.lines()[0]),
+            "watching " + watched.home.home() + " (HOMEPATH): 1 activity log");
 
   const std::string call = call_block(call_on(1, "JOHN SMITH", "14400", "1650"));
   append(watched.home, "Activity.001", call);

@@ -45,7 +45,8 @@ TEST(WatcherStart, AHomeWithNoLogYetIsOneWarningAndTheFirstLogIsTaken) {
   Bbs by_hand;
   std::filesystem::remove(watched.home.path() / "Activity.001");
   Watch watch(watched, kQuick);
-  EXPECT_EQ(told(watch.lines()[0]), "watching " + watched.home.home() + ": 0 activity logs");
+  EXPECT_EQ(told(watch.lines()[0]),
+            "watching " + watched.home.home() + " (HOMEPATH): 0 activity logs");
   ASSERT_TRUE(watch.wait_for_error_lines(1));
   EXPECT_EQ(watch.error_lines()[0].substr(0, 10 + watched.home.home().size()),
             "FMWATCH: " + watched.home.home() + ":");
