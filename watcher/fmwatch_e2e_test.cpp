@@ -42,6 +42,7 @@ TEST(Watcher, ACallTakenGivesTheFilesOfRunningBothProgramsByHand) {
   const ProgramOutcome ended = watch.stop(termination_signal());
   EXPECT_EQ(ended.exit_status, 0);
   EXPECT_EQ(ended.signal, 0);
+  EXPECT_EQ(told(watch.lines().back()), "stopped watching " + watched.home.home());
 }
 
 TEST(Watcher, ALogStillGrowingIsTakenOnlyOnceItHasSettled) {
