@@ -171,6 +171,7 @@ void Recorder::note_recorded(const Call& call, std::size_t entered) {
 Result<TakenCalls> Recorder::take(const LogTake& take, const Stop* stop) {
   TakenCalls taken;
   taken.taken_to = take.from;
+  bool passed_over = false;
   console_.before_device_write([this] { end_hold_before_output(); });
   while (taken.taken_to < take.end) {
     const std::vector<LogBlock> blocks = TRY(complete_blocks(take, taken.taken_to));
@@ -178,7 +179,9 @@ Result<TakenCalls> Recorder::take(const LogTake& take, const Stop* stop) {
       break;
     }
     for (const LogBlock& block : blocks) {
-      if (block.call && stop == nullptr) {
+      if (block.call && stop != nullptr) {
+        passed_over = true;
+      } else if (block.call) {
         TRY(merge_taken(*block.call, take.calls_listed, taken));
         TRY(leaderboard_.end_if_past_limit());
       }
@@ -194,7 +197,7 @@ Result<TakenCalls> Recorder::take(const LogTake& take, const Stop* stop) {
   console_.before_device_write(nullptr);
   TRY(output_status());
   taken.leaderboard_changed = leaderboard_.replaced_file();
-  if (stop != nullptr) {
+  if (passed_over) {
     taken.stop = *stop;
   }
   return taken;

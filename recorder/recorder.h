@@ -73,8 +73,8 @@ struct TakenCalls {
   std::uint64_t taken_to = 0;     // where the next take begins: a block's start or end
   bool more = false;              // ended by its time, with blocks of the stretch left to take
   bool leaderboard_changed = false;
-  // Why the calls were not merged, as FASTMOVE would have stopped after each of
-  // them; the blocks are passed over all the same.
+  // Why the callers' calls taken were not merged, as FASTMOVE would have stopped
+  // after each of them; the blocks are passed over all the same.
   std::optional<Stop> stop;
 };
 

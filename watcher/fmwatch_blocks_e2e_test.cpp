@@ -95,6 +95,28 @@ TEST(WatcherBlocks, ARenamedLogIsToldOnceAndNotTaken) {
   expect_files_as_by_hand(watched, by_hand);
 }
 
+// Without the configuration FASTMOVE stops after each call: the watch tells that
+// once for the calls it passes over, and not again while the log only grows.
+TEST(WatcherBlocks, AMissingConfigurationIsTheRecordersStopToldOnceForItsCalls) {
+  Bbs watched;
+  Bbs by_hand;
+  std::filesystem::remove(watched.home.path() / "FASTMOVE.CFG");
+  Watch watch(watched, kQuick);
+  append(watched.home, "Activity.001", closed_call(1, "NOT MERGED", "1500"));
+  ASSERT_TRUE(watch.wait_for_lines(2));
+  EXPECT_EQ(told(watch.lines()[1]).substr(0, 44), "node 001: *** FASTMOVE.CFG File Missing from");
+  append(watched.home, "Activity.001", "18:30 Node 1 idle\r\n");
+  std::this_thread::sleep_for(kQuiet);
+  EXPECT_EQ(watch.lines().size(), 2U);
+
+  watched.home.write("FASTMOVE.CFG", kWatchConfig);
+  append(watched.home, "Activity.001", closed_call(1, "MERGED LATER", "1600"));
+  closed_call_by_hand(by_hand, 1, "MERGED LATER", "1600");
+  ASSERT_TRUE(watch.wait_for_lines(3));
+  EXPECT_EQ(told(watch.lines()[2]).substr(0, 23), "node 001: Merged Later,");
+  expect_files_as_by_hand(watched, by_hand);
+}
+
 // Two callers with one protocol at one rate: the class keeps the one who called
 // first. Node 2 calls first, so its caller stays, whatever the names' order.
 TEST(WatcherBlocks, CallsOfSeveralLogsAreMergedInTheOrderTheyWereWritten) {
