@@ -327,34 +327,50 @@ void Watcher::tell_taken(const std::string& name, const TakenCalls& taken, bool 
     if (more) {
       return;
     }
-    std::string text = grouped(stretch.calls) + " calls taken from " + name;
+    std::vector<std::string> parts;
+    if (stretch.calls > 0) {
+      parts.push_back(grouped(stretch.calls) + " calls taken from " + name);
+    }
     if (taken.stop) {
-      text += "; " + taken.stop->message;
+      parts.push_back(taken.stop->message);
     }
     if (make_bulletin_ && stretch.leaderboard_changed) {
-      text += "; " + bulletin_outcome(node, lock_wait);
+      parts.push_back(bulletin_outcome(node, lock_wait));
     }
     backlogs_.erase(name);
-    tell(node, text);
+    tell_parts(node, parts);
     return;
   }
   for (std::size_t index = 0; index + 1 < taken.listed.size(); ++index) {
     tell(node, taken_text(taken.listed[index]));
   }
-  std::string text = taken.listed.empty() ? "" : taken_text(taken.listed.back());
+  std::vector<std::string> parts;
+  if (!taken.listed.empty()) {
+    parts.push_back(taken_text(taken.listed.back()));
+  }
   if (taken.stop) {
-    text = taken.stop->message;
+    parts.push_back(taken.stop->message);
   }
   if (make_bulletin_ && taken.leaderboard_changed) {
-    text += (text.empty() ? "" : "; ") + bulletin_outcome(node, lock_wait);
+    parts.push_back(bulletin_outcome(node, lock_wait));
   }
-  if (!text.empty()) {
-    tell(node, text);
-  }
+  tell_parts(node, parts);
 }
 
 void Watcher::tell(const std::string& node, const std::string& text) {
   reporter_.line(local_time_text() + " node " + node + ": " + text);
+}
+
+// One line of the parts joined by "; ", none when there is no part.
+void Watcher::tell_parts(const std::string& node, const std::vector<std::string>& parts) {
+  if (parts.empty()) {
+    return;
+  }
+  std::string text = parts.front();
+  for (std::size_t index = 1; index < parts.size(); ++index) {
+    text += "; " + parts[index];
+  }
+  tell(node, text);
 }
 
 // A bulletin whose display file or any further form could not be written is made

@@ -85,6 +85,7 @@ class Watcher {
   Status write_positions() const;
   void report_once(const std::string& subject, const SysError& failure);
   void tell(const std::string& node, const std::string& text);
+  void tell_parts(const std::string& node, const std::vector<std::string>& parts);
   std::string path_of(const std::string& name) const { return home_ + name; }
 
   std::string home_;
