@@ -319,39 +319,30 @@ Result<LogTake> Watcher::stretch_of(const std::string& name, const FileStamp& st
 void Watcher::tell_taken(const std::string& name, const TakenCalls& taken, bool more,
                          const LockWait& lock_wait) {
   const std::string node = *node_log_node(name);
-  const auto backlog = backlogs_.find(name);
-  if (more || backlog != backlogs_.end() || taken.recorded.calls > kCallsToldOneByOne) {
+  std::vector<std::string> parts;
+  bool changed = taken.leaderboard_changed;
+  if (more || backlogs_.contains(name) || taken.recorded.calls > kCallsToldOneByOne) {
     Backlog& stretch = backlogs_[name];
     stretch.calls += taken.recorded.calls;
-    stretch.leaderboard_changed = stretch.leaderboard_changed || taken.leaderboard_changed;
+    stretch.leaderboard_changed = stretch.leaderboard_changed || changed;
     if (more) {
       return;
     }
-    std::vector<std::string> parts;
+    changed = stretch.leaderboard_changed;
     if (stretch.calls > 0) {
       parts.push_back(grouped(stretch.calls) + " calls taken from " + name);
     }
-    if (taken.stop) {
-      parts.push_back(taken.stop->message);
-    }
-    if (make_bulletin_ && stretch.leaderboard_changed) {
-      parts.push_back(bulletin_outcome(node, lock_wait));
-    }
     backlogs_.erase(name);
-    tell_parts(node, parts);
-    return;
-  }
-  for (std::size_t index = 0; index + 1 < taken.listed.size(); ++index) {
-    tell(node, taken_text(taken.listed[index]));
-  }
-  std::vector<std::string> parts;
-  if (!taken.listed.empty()) {
+  } else if (!taken.listed.empty()) {
+    for (std::size_t index = 0; index + 1 < taken.listed.size(); ++index) {
+      tell(node, taken_text(taken.listed[index]));
+    }
     parts.push_back(taken_text(taken.listed.back()));
   }
   if (taken.stop) {
     parts.push_back(taken.stop->message);
   }
-  if (make_bulletin_ && taken.leaderboard_changed) {
+  if (make_bulletin_ && changed) {
     parts.push_back(bulletin_outcome(node, lock_wait));
   }
   tell_parts(node, parts);
