@@ -110,6 +110,7 @@ Status Leaderboard::write_back() {
     }
     TRY(write_classes(*hold_));
     if (TRY(hold_->file.close_if_unchanged(lock_wait_))) {
+      replaced_file_ = replaced_file_ || hold_->file.replaced();
       return ok_status();
     }
     TRY(merge_again_under_new_lock());

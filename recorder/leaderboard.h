@@ -52,6 +52,8 @@ class Leaderboard {
   Status end();
   // The same once the hold has lasted its limit.
   Status end_if_past_limit();
+  // Whether a hold that ended replaced the file with other bytes.
+  bool replaced_file() const { return replaced_file_; }
 
  private:
   // A call merged in the hold, for merging again.
@@ -91,6 +93,7 @@ class Leaderboard {
   // strings that have the room already: whole-log mode keeps every call it merges.
   std::vector<MergedCall> held_calls_;
   std::size_t held_count_ = 0;
+  bool replaced_file_ = false;
 };
 
 }  // namespace fm

@@ -1,8 +1,10 @@
 #include "log_stretch.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "call_block.h"
+#include "platform/file.h"
 #include "reverse_line_reader.h"
 
 namespace fm {
@@ -11,11 +13,11 @@ namespace fm {
 // blocks found are exactly those the recorder would read. The read position after a
 // block stands on the CR in front of its separator line; the line begins after the
 // CR and the byte the reader drops with it.
-Result<std::vector<std::uint64_t>> call_block_starts(const std::string& log_path,
-                                                     std::uint64_t from, std::uint64_t end) {
-  std::vector<std::uint64_t> starts;
+Result<std::vector<LogBlock>> read_blocks(const std::string& log_path, std::uint64_t from,
+                                          std::uint64_t end) {
+  std::vector<LogBlock> blocks;
   if (from >= end) {
-    return starts;
+    return blocks;
   }
   ReverseLineReader log = TRY(ReverseLineReader::open(log_path, end));
   CallBlockBuilder builder;
@@ -25,13 +27,33 @@ Result<std::vector<std::uint64_t>> call_block_starts(const std::string& log_path
     const std::uint64_t at = log.read_position();
     const std::uint64_t begins = at == 0 ? 0 : at + 2;
     if (begins < start) {
+      LogBlock& block = blocks.emplace_back(LogBlock{begins, start, std::nullopt});
+      if (Call call; parse_call(builder.finish_block(), call)) {
+        block.call = std::move(call);
+      }
       start = begins;
-      starts.push_back(start);
     }
   }
   TRY(log.close());
-  std::reverse(starts.begin(), starts.end());
-  return starts;
+  std::reverse(blocks.begin(), blocks.end());
+  return blocks;
+}
+
+Result<std::uint64_t> complete_lines_end(const std::string& log_path, std::uint64_t size) {
+  constexpr std::uint64_t kPiece = kLogBlockSize;
+  File log = TRY(File::open_read(log_path));
+  std::uint64_t end = size;
+  while (end > 0) {
+    const std::uint64_t start = end > kPiece ? end - kPiece : 0;
+    const std::string piece = TRY(read_span(log, start, static_cast<std::size_t>(end - start)));
+    if (const std::size_t line_feed = piece.rfind('\n'); line_feed != std::string::npos) {
+      end = start + line_feed + 1;
+      break;
+    }
+    end = start;
+  }
+  TRY(log.close());
+  return end;
 }
 
 }  // namespace fm

@@ -12,6 +12,7 @@
 #include "call_block.h"
 #include "leaderboard.h"
 #include "leaderboard_merge.h"
+#include "log_stretch.h"
 #include "reverse_line_reader.h"
 #include "run/run_context.h"
 
@@ -34,6 +35,24 @@ void release_if_large(std::vector<std::string>& downloads) {
   }
 }
 
+// The complete blocks of the stretch from from on, read a piece of the log at a
+// time: a piece's newest block may go on past it, and so does the stretch's last
+// block until it is complete. A piece that holds no complete block is read again
+// twice as long.
+Result<std::vector<LogBlock>> complete_blocks(const LogTake& take, std::uint64_t from) {
+  for (std::uint64_t piece = kLargestLogBlockSize;; piece *= 2) {
+    const bool to_end = take.end - from <= piece;
+    const std::uint64_t piece_end = to_end ? take.end : from + piece;
+    std::vector<LogBlock> blocks = TRY(read_blocks(take.log_path, from, piece_end));
+    if (!blocks.empty() && !(to_end && take.last_block_complete)) {
+      blocks.pop_back();
+    }
+    if (!blocks.empty() || to_end) {
+      return blocks;
+    }
+  }
+}
+
 std::string activity_log_path(const RunContext& context) {
   return context.home + activity_log_name(context.node);
 }
@@ -45,15 +64,12 @@ std::string activity_log_path(const RunContext& context) {
 // the recorders of other nodes are never kept waiting for either.
 class Recorder {
  public:
-  // log_end: where the log is taken to end, when not at its end on disk.
   Recorder(Console& console, RecorderContext context, float mnp_factor, std::string log_path,
-           std::optional<std::uint64_t> log_end, Leaderboard::Clock::duration hold_limit,
-           LockWait lock_wait)
+           Leaderboard::Clock::duration hold_limit, LockWait lock_wait)
       : console_(console),
         context_(std::move(context)),
         mnp_factor_(mnp_factor),
         log_path_(std::move(log_path)),
-        log_end_(log_end),
         leaderboard_(context_.home, hold_limit) {
     leaderboard_.set_lock_wait(std::move(lock_wait));
   }
@@ -62,13 +78,19 @@ class Recorder {
 
   Status run();
   const RecordedCalls& recorded() const { return recorded_; }
+  // The stretch of the log a watch hands over, up to its time; with a stop, the
+  // blocks are only passed over.
+  Result<TakenCalls> take(const LogTake& take, const Stop* stop);
 
  private:
   Status after_call(ReverseLineReader& log);
   Status whole_log(ReverseLineReader& log);
   // Reports a caller's block and merges it; a block that is no caller's is passed over.
   Status merge_block(CallBlock& block);
-  void note_recorded(std::size_t entered);
+  // Reports the call and merges it; how many of its class's entries are its own.
+  Result<std::size_t> report_and_merge(const Call& call);
+  void note_recorded(const Call& call, std::size_t entered);
+  Status merge_taken(const Call& call, std::size_t calls_listed, TakenCalls& taken);
   void end_hold_before_output();
   Status output_status() const;
 
@@ -76,7 +98,6 @@ class Recorder {
   RecorderContext context_;
   float mnp_factor_;
   std::string log_path_;
-  std::optional<std::uint64_t> log_end_;
   Leaderboard leaderboard_;
   CallBlockBuilder block_builder_;
   Call call_;
@@ -87,8 +108,7 @@ class Recorder {
 };
 
 Status Recorder::run() {
-  ReverseLineReader log = TRY(log_end_ ? ReverseLineReader::open(log_path_, *log_end_)
-                                       : ReverseLineReader::open(log_path_));
+  ReverseLineReader log = TRY(ReverseLineReader::open(log_path_));
   log.before_each_fetch([this] { return leaderboard_.end(); });
   console_.before_device_write([this] { end_hold_before_output(); });
   const Status walked =
@@ -124,21 +144,76 @@ Status Recorder::merge_block(CallBlock& block) {
   if (!parse_call(block, call_)) {
     return ok_status();
   }
-  print_call_report(console_, call_, context_.mode);
-  TRY(output_status());
-  const std::size_t entered = TRY(leaderboard_.merge(console_, call_, mnp_factor_));
-  note_recorded(entered);
+  const std::size_t entered = TRY(report_and_merge(call_));
+  note_recorded(call_, entered);
   release_if_large(call_.downloads);
   return output_status();
 }
 
+Result<std::size_t> Recorder::report_and_merge(const Call& call) {
+  print_call_report(console_, call, context_.mode);
+  TRY(output_status());
+  return leaderboard_.merge(console_, call, mnp_factor_);
+}
+
 // The walk goes newest first, so the first call taken is the newest.
-void Recorder::note_recorded(std::size_t entered) {
+void Recorder::note_recorded(const Call& call, std::size_t entered) {
   if (recorded_.calls++ == 0) {
-    recorded_.newest_caller = call_.caller_name;
+    recorded_.newest_caller = call.caller_name;
   }
-  recorded_.downloads += call_.downloads.size();
+  recorded_.downloads += call.downloads.size();
   recorded_.entered += entered;
+}
+
+// The stretch a piece at a time: the complete blocks of a piece of the log read,
+// then merged oldest first in holds that end by the hold limit, the last hold
+// ended before the next piece is read, so that no other node waits for the disk.
+Result<TakenCalls> Recorder::take(const LogTake& take, const Stop* stop) {
+  TakenCalls taken;
+  taken.taken_to = take.from;
+  bool passed_over = false;
+  console_.before_device_write([this] { end_hold_before_output(); });
+  while (taken.taken_to < take.end) {
+    const std::vector<LogBlock> blocks = TRY(complete_blocks(take, taken.taken_to));
+    if (blocks.empty()) {
+      break;
+    }
+    for (const LogBlock& block : blocks) {
+      if (block.call && stop != nullptr) {
+        passed_over = true;
+      } else if (block.call) {
+        TRY(merge_taken(*block.call, take.calls_listed, taken));
+        TRY(leaderboard_.end_if_past_limit());
+      }
+      taken.taken_to = block.end;
+    }
+    TRY(leaderboard_.end());
+    if (Leaderboard::Clock::now() >= take.until) {
+      taken.more = taken.taken_to < take.end;
+      break;
+    }
+  }
+  console_.flush();
+  console_.before_device_write(nullptr);
+  TRY(output_status());
+  taken.leaderboard_changed = leaderboard_.replaced_file();
+  if (passed_over) {
+    taken.stop = *stop;
+  }
+  return taken;
+}
+
+Status Recorder::merge_taken(const Call& call, std::size_t calls_listed, TakenCalls& taken) {
+  const std::size_t entered = TRY(report_and_merge(call));
+  RecordedCalls& recorded = taken.recorded;
+  ++recorded.calls;
+  recorded.downloads += call.downloads.size();
+  recorded.entered += entered;
+  recorded.newest_caller = call.caller_name;
+  if (taken.listed.size() < calls_listed) {
+    taken.listed.push_back(TakenCall{call.caller_name, call.downloads.size(), entered});
+  }
+  return output_status();
 }
 
 void Recorder::end_hold_before_output() {
@@ -191,20 +266,23 @@ Outcome<RecordedCalls> record_calls(Console& console, const RecorderInput& input
                                     std::chrono::steady_clock::duration hold_limit) {
   RecorderSetup setup = TRY(prepare(console, input));
   Recorder recorder(console, std::move(setup.context), setup.mnp_factor, std::move(setup.log_path),
-                    std::nullopt, hold_limit, LockWait{});
+                    hold_limit, LockWait{});
   TRY(recorder.run());
   return recorder.recorded();
 }
 
-Outcome<RecordedCalls> record_call_ending_at(Console& console, const RecorderInput& input,
-                                             const std::string& log_path, std::uint64_t end,
-                                             const LockWait& lock_wait) {
-  RecorderSetup setup = TRY(prepare_run(console, input));
-  setup.context.mode = RecorderMode::kAfterCall;
-  Recorder recorder(console, std::move(setup.context), setup.mnp_factor, log_path, end,
-                    kLeaderboardHoldLimit, lock_wait);
-  TRY(recorder.run());
-  return recorder.recorded();
+Result<TakenCalls> take_calls(Console& console, const LogTake& take, const LockWait& lock_wait) {
+  RecorderContext context{take.run, RecorderMode::kAfterCall, true};
+  Outcome<Options> options =
+      configured_options(context.home, recorder_config_missing_stop(context.home));
+  if (const SysError* error = options.error()) {
+    return *error;
+  }
+  console.end_line();
+  const float mnp_factor = options.stop() != nullptr ? 0 : options->mnp_factor;
+  Recorder recorder(console, std::move(context), mnp_factor, take.log_path, kLeaderboardHoldLimit,
+                    lock_wait);
+  return recorder.take(take, options.stop());
 }
 
 Status run_recorder(Console& console, const RecorderInput& input,

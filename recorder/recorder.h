@@ -8,11 +8,14 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/lock.h"
 #include "run/result.h"
+#include "run/run_context.h"
 
 namespace fm {
 
@@ -40,15 +43,49 @@ struct RecordedCalls {
 Outcome<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
                                     std::chrono::steady_clock::duration hold_limit);
 
-// After-call mode on the log at log_path (its name as on disk) as it stood when it
-// ended at end: the newest call block before end read, reported and merged, exactly
-// as a run right after the BBS wrote that call would. The log is opened for reading
-// only and is not probed: the caller has seen it hold bytes, and a log that was
-// emptied meanwhile is read as empty rather than deleted. The waits for the lock
-// end as lock_wait says; one ended by its stop writes nothing.
-Outcome<RecordedCalls> record_call_ending_at(Console& console, const RecorderInput& input,
-                                             const std::string& log_path, std::uint64_t end,
-                                             const LockWait& lock_wait);
+// A stretch of a node's log for a watch to take: from the position taken up to
+// (a line end) to the end of the log's complete lines.
+struct LogTake {
+  RunContext run;        // the node and the home directory
+  std::string log_path;  // the log's name as on disk
+  std::uint64_t from = 0;
+  std::uint64_t end = 0;
+  // Whether the block that ends at end is complete. Every other block is, once
+  // the separator line of the next one follows it.
+  bool last_block_complete = false;
+  // No further piece of the log is read after this time, so that a long stretch
+  // leaves the watch to the other logs now and then.
+  std::chrono::steady_clock::time_point until;
+  // How many of the callers' calls to hand back one by one.
+  std::size_t calls_listed = 0;
+};
+
+// A caller's call as a take merged it.
+struct TakenCall {
+  std::string caller;
+  std::size_t downloads = 0;
+  std::size_t entered = 0;
+};
+
+struct TakenCalls {
+  RecordedCalls recorded;         // every call taken; newest_caller is the last one merged
+  std::vector<TakenCall> listed;  // the first calls_listed of them, oldest first
+  std::uint64_t taken_to = 0;     // where the next take begins: a block's start or end
+  bool more = false;              // ended by its time, with blocks of the stretch left to take
+  bool leaderboard_changed = false;
+  // Why the callers' calls taken were not merged, as FASTMOVE would have stopped
+  // after each of them; the blocks are passed over all the same.
+  std::optional<Stop> stop;
+};
+
+// After-call mode for each complete block of the stretch, oldest first, exactly as
+// a run right after the BBS wrote that block would merge it; the blocks merged
+// together under one hold of the leaderboard as whole-log mode merges them. The
+// log is opened for reading only and is not probed: the caller has seen it hold
+// bytes, and a log that was emptied meanwhile is read as empty rather than
+// deleted. The waits for the lock end as lock_wait says; one ended by its stop
+// writes nothing.
+Result<TakenCalls> take_calls(Console& console, const LogTake& take, const LockWait& lock_wait);
 
 // Every end of the recorder's own (stops included) is a success; an error is a
 // platform failure, after which nothing more has been shown.

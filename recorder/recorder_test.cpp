@@ -293,5 +293,63 @@ TEST(WholeLogHolds, ShortFileStaysShortBeyondTheClassesMerged) {
   EXPECT_EQ(merged_whole_log(blocks, thirty_records, 1h), expected);
 }
 
+// A watch's take that its time ends after each piece of the log, resumed from where
+// it came each time, takes every call exactly once and leaves the leaderboard of
+// taking the log block by block.
+TEST(TakeCalls, ResumedPieceByPieceEqualsBlockByBlock) {
+  testing::TempDir piecewise;
+  testing::TempDir blockwise;
+  std::string log;
+  std::vector<std::uint64_t> block_starts;
+  constexpr int kCalls = 60;
+  for (int number = 0; number < kCalls; ++number) {
+    block_starts.push_back(log.size());
+    // Long lines that are no downloads, so that the log spans several pieces.
+    log += call("18:00", "CALLER " + std::to_string(number), number % 2 == 0 ? "14400" : "2400",
+                "Y", {download("A.ZIP", "Zmodem", 200 + (number % 4) * 10)});
+    log.insert(log.size() - std::string("12:05 Logoff after 5 minutes online\r\n").size(),
+               "12:02 " + std::string(30000, 'x') + "\r\n");
+  }
+  for (const testing::TempDir* home : {&piecewise, &blockwise}) {
+    home->write("FASTMOVE.CFG", "MNPEXTRA=30\r\n");
+    home->write("Activity.003", log);
+  }
+  const auto take_of = [&](const testing::TempDir& home, std::uint64_t from, std::uint64_t end) {
+    LogTake take;
+    take.run = RunContext{"003", home.home()};
+    take.log_path = home.file("Activity.003");
+    take.from = from;
+    take.end = end;
+    take.last_block_complete = true;
+    take.until = std::chrono::steady_clock::time_point{};  // past: one piece a take
+    return take;
+  };
+
+  std::size_t calls = 0;
+  std::size_t takes = 0;
+  for (std::uint64_t from = 0; from < log.size(); ++takes) {
+    Console console;
+    Result<TakenCalls> taken =
+        take_calls(console, take_of(piecewise, from, log.size()), LockWait{});
+    ASSERT_TRUE(taken);
+    ASSERT_GT(taken->taken_to, from);
+    EXPECT_EQ(taken->more, taken->taken_to < log.size());
+    calls += taken->recorded.calls;
+    from = taken->taken_to;
+  }
+  EXPECT_EQ(calls, static_cast<std::size_t>(kCalls));
+  EXPECT_GT(takes, 1U) << "the log fits one piece";
+
+  block_starts.push_back(log.size());
+  for (std::size_t index = 0; index + 1 < block_starts.size(); ++index) {
+    Console console;
+    Result<TakenCalls> taken = take_calls(
+        console, take_of(blockwise, block_starts[index], block_starts[index + 1]), LockWait{});
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->recorded.calls, 1U);
+  }
+  EXPECT_EQ(piecewise.read("FASTMOVE.DAT"), blockwise.read("FASTMOVE.DAT"));
+}
+
 }  // namespace
 }  // namespace fm

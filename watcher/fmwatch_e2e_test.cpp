@@ -25,7 +25,8 @@ TEST(Watcher, ACallTakenGivesTheFilesOfRunningBothProgramsByHand) {
   Bbs watched;
   Bbs by_hand;
   Watch watch(watched, kQuick);
-  EXPECT_EQ(told(watch.lines()[0]), "watching " + watched.home.home() + ": 1 activity log");
+  EXPECT_EQ(told(watch.lines()[0]),
+            "watching " + watched.home.home() + " (HOMEPATH): 1 activity log");
 
   const std::string call = call_block(call_on(1, "JOHN SMITH", "14400", "1650"));
   append(watched.home, "Activity.001", call);
@@ -41,6 +42,7 @@ TEST(Watcher, ACallTakenGivesTheFilesOfRunningBothProgramsByHand) {
   const ProgramOutcome ended = watch.stop(termination_signal());
   EXPECT_EQ(ended.exit_status, 0);
   EXPECT_EQ(ended.signal, 0);
+  EXPECT_EQ(told(watch.lines().back()), "stopped watching " + watched.home.home());
 }
 
 TEST(Watcher, ALogStillGrowingIsTakenOnlyOnceItHasSettled) {

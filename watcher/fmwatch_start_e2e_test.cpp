@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "watch_run.h"
 
@@ -45,7 +46,8 @@ TEST(WatcherStart, AHomeWithNoLogYetIsOneWarningAndTheFirstLogIsTaken) {
   Bbs by_hand;
   std::filesystem::remove(watched.home.path() / "Activity.001");
   Watch watch(watched, kQuick);
-  EXPECT_EQ(told(watch.lines()[0]), "watching " + watched.home.home() + ": 0 activity logs");
+  EXPECT_EQ(told(watch.lines()[0]),
+            "watching " + watched.home.home() + " (HOMEPATH): 0 activity logs");
   ASSERT_TRUE(watch.wait_for_error_lines(1));
   EXPECT_EQ(watch.error_lines()[0].substr(0, 10 + watched.home.home().size()),
             "FMWATCH: " + watched.home.home() + ":");
@@ -58,6 +60,22 @@ TEST(WatcherStart, AHomeWithNoLogYetIsOneWarningAndTheFirstLogIsTaken) {
   EXPECT_EQ(told(watch.lines()[1]).substr(0, 21), "node 001: Very First,");
   expect_files_as_by_hand(watched, by_hand);
   EXPECT_EQ(watch.error_lines().size(), 1U);
+}
+
+// A service's journal shows which directory is watched, why, and when the watch ended.
+TEST(WatcherStart, WithoutHomepathTheWorkingDirectoryIsWatchedAndTheLinesSaySo) {
+  if (const std::optional<std::string> why = stop_signals_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
+  Bbs watched;
+  Watch watch(watched, kQuick, HomeGiven::kWorkingDirectory);
+  const std::string home = std::filesystem::canonical(watched.home.path()).string() + "/";
+  EXPECT_EQ(told(watch.lines()[0]),
+            "watching " + home + " (the working directory, as HOMEPATH is unset): 1 activity log");
+  EXPECT_EQ(watch.stop(termination_signal()).exit_status, 0);
+  const std::vector<std::string> lines = watch.lines();
+  ASSERT_EQ(lines.size(), 2U);
+  EXPECT_EQ(told(lines[1]), "stopped watching " + home);
 }
 
 TEST(WatcherStart, ClosingItsTerminalEndsTheWatchLikeAStop) {

@@ -1,10 +1,12 @@
 #pragma once
 
-// Which activity logs of the home directory have a call to take: a log that
-// changed and then stayed unchanged for the settle time. The BBS appends a call's
-// lines over its last seconds, so a log still growing is left alone until it
-// settles. A log new to the watch, those found at start included, counts as
-// changed: what has been taken of it is the positions' business, not the stamps'.
+// Which activity logs of the home directory may have a call to take: a log that
+// changed may have closed a block, and one that changed and then stayed unchanged
+// for the settle time has finished its last block. The BBS appends a call's lines
+// over its last seconds, so the last block of a log still growing is left alone
+// until the log settles. A log new to the watch, those found at start included,
+// counts as changed: what has been taken of it is the positions' business, not the
+// stamps'.
 
 #include <chrono>
 #include <map>
@@ -22,10 +24,15 @@ class LogWatch {
 
   explicit LogWatch(Clock::duration settle) : settle_(settle) {}
 
-  // The logs as this poll found them, by name. Returns the names whose change has
-  // settled, each once per change, in name order.
-  std::vector<std::string> poll(const std::map<std::string, FileStamp>& logs,
-                                Clock::time_point now);
+  struct Changes {
+    std::vector<std::string> changed;  // since the last poll
+    std::vector<std::string> settled;  // each once per change
+  };
+
+  // The logs as this poll found them, by name; the names in the changes in name order.
+  Changes poll(const std::map<std::string, FileStamp>& logs, Clock::time_point now);
+  // Whether the log has stayed unchanged for the settle time since it last changed.
+  bool has_settled(const std::string& name) const;
 
  private:
   struct LogState {

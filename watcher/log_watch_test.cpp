@@ -11,10 +11,15 @@ using Names = std::vector<std::string>;
 // Polls once a second; each step gives the logs that poll finds.
 class LogWatchTest : public ::testing::Test {
  protected:
+  // The names that settled; those that changed are kept in changed_.
   Names poll(const std::map<std::string, FileStamp>& logs) {
     now_ += seconds(1);
-    return watch_.poll(logs, now_);
+    LogWatch::Changes changes = watch_.poll(logs, now_);
+    changed_ = std::move(changes.changed);
+    return changes.settled;
   }
+
+  Names changed_;
 
   LogWatch watch_{seconds(3)};
   LogWatch::Clock::time_point now_;
@@ -22,11 +27,20 @@ class LogWatchTest : public ::testing::Test {
 
 TEST_F(LogWatchTest, AChangeIsTakenOnceItHasStayedForTheSettleTime) {
   EXPECT_EQ(poll({{"Activity.001", {10, 1}}}), Names());  // new to the watch
+  EXPECT_EQ(changed_, Names{"Activity.001"});
   EXPECT_EQ(poll({{"Activity.001", {20, 2}}}), Names());  // changed again
+  EXPECT_EQ(changed_, Names{"Activity.001"});
   EXPECT_EQ(poll({{"Activity.001", {20, 2}}}), Names());
+  EXPECT_EQ(changed_, Names());
+  EXPECT_FALSE(watch_.has_settled("Activity.001"));
   EXPECT_EQ(poll({{"Activity.001", {20, 2}}}), Names());
   EXPECT_EQ(poll({{"Activity.001", {20, 2}}}), Names{"Activity.001"});  // 3 s unchanged
-  EXPECT_EQ(poll({{"Activity.001", {20, 2}}}), Names());                // once per change
+  EXPECT_TRUE(watch_.has_settled("Activity.001"));
+  EXPECT_EQ(poll({{"Activity.001", {20, 2}}}), Names());  // once per change
+  EXPECT_TRUE(watch_.has_settled("Activity.001"));
+  EXPECT_EQ(poll({{"Activity.001", {21, 2}}}), Names());
+  EXPECT_FALSE(watch_.has_settled("Activity.001"));
+  EXPECT_FALSE(watch_.has_settled("Activity.002"));
 }
 
 // The positions, not the stamps, tell whether the log gained calls while the watch was down.

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,19 +46,38 @@ int report(const fm::SysError& failure) {
                             fm::SysError{shown_safely(failure.file), shown_safely(failure.reason)});
 }
 
+// The home as HOMEPATH names it; with none, the working directory, named in full
+// so that the journal shows which directory a service started in.
+fm::WatchedHome watched_home() {
+  const std::optional<std::string> homepath = fm::environment_variable("HOMEPATH");
+  if (homepath && !homepath->empty()) {
+    return {*homepath, *homepath, "HOMEPATH"};
+  }
+  std::error_code failed;
+  const std::filesystem::path working = std::filesystem::current_path(failed);
+  const std::string shown = failed ? std::string("./") : working.string() + "/";
+  return {"", shown,
+          std::string("the working directory, as HOMEPATH is ") + (homepath ? "empty" : "unset")};
+}
+
 int watch(const fm::WatchOptions& options) {
-  const std::string home = fm::environment_variable("HOMEPATH").value_or("");
-  if (fm::Status watchable = fm::home_can_be_watched(home); !watchable) {
+  fm::WatchedHome home = watched_home();
+  if (fm::Status watchable = fm::home_can_be_watched(home.home); !watchable) {
     return report(watchable.error());
   }
   // Held back from here on, so that a signal ends the watch between steps only.
   fm::StopSignals signals;
-  fm::Watcher watcher(home, options, {write_line, [](const fm::SysError& failure) {
-                                        static_cast<void>(report(failure));
-                                      }});
+  fm::Watcher watcher(std::move(home), options, {write_line, [](const fm::SysError& failure) {
+                                                   static_cast<void>(report(failure));
+                                                 }});
+  const auto stop_wait = [&signals](std::chrono::nanoseconds duration) {
+    return signals.wait(duration);
+  };
+  bool more = false;
   do {
-    watcher.poll([&signals](std::chrono::nanoseconds duration) { return signals.wait(duration); });
-  } while (!signals.wait(options.poll));
+    more = watcher.poll(stop_wait);
+  } while (!signals.wait(more ? std::chrono::nanoseconds(0) : options.poll));
+  watcher.tell_stop();
   return 0;
 }
 

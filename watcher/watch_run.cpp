@@ -49,13 +49,18 @@ void expect_files_as_by_hand(const Bbs& watched, const Bbs& by_hand) {
   EXPECT_EQ(watched.display.read("FASTMOVE.BBS"), by_hand.display.read("FASTMOVE.BBS"));
 }
 
-Watch::Watch(const Bbs& bbs, std::vector<std::string> options)
+Watch::Watch(const Bbs& bbs, std::vector<std::string> options, HomeGiven home_given)
     : output_(bbs.display.file("watch.out")), error_(bbs.display.file("watch.err")) {
   ProgramLaunch launch;
   launch.binary = FMWATCH_BINARY;
   launch.arguments = std::move(options);
-  launch.environment = {{"HOMEPATH", bbs.home.home()}, {"TZ", "UTC"}};
+  launch.environment = {{"TZ", "UTC"}};
   launch.working_directory = bbs.display.path().string();
+  if (home_given == HomeGiven::kHomepath) {
+    launch.environment.emplace_back("HOMEPATH", bbs.home.home());
+  } else {
+    launch.working_directory = bbs.home.path().string();
+  }
   launch.output = Channel::file(output_);
   launch.error = Channel::file(error_);
   program_.emplace(launch);

@@ -39,9 +39,14 @@ void run_by_hand(const Bbs& bbs, int node);
 // The watch ended with the leaderboard and the bulletin of running both by hand.
 void expect_files_as_by_hand(const Bbs& watched, const Bbs& by_hand);
 
+// Whether the watch is told its home in HOMEPATH, or started in it without.
+enum class HomeGiven { kHomepath, kWorkingDirectory };
+
 class Watch {
  public:
-  Watch(const Bbs& bbs, std::vector<std::string> options);
+  // The watch's output goes to files in the bulletin's directory.
+  Watch(const Bbs& bbs, std::vector<std::string> options,
+        HomeGiven home_given = HomeGiven::kHomepath);
   Watch(const Watch&) = delete;
   Watch& operator=(const Watch&) = delete;
   // A watch that a test leaves running is ended with it.

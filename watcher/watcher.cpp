@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <ctime>
+#include <tuple>
 #include <utility>
 
 #include "bbs/file_name.h"
-#include "bbs/leaderboard_file.h"
 #include "bulletin.h"
 #include "console/console.h"
 #include "local_time.h"
@@ -23,6 +23,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How long one poll reads and merges a log before the others are looked at again:
+// the calls of other nodes wait at most about that much longer behind a log that
+// holds a long stretch of blocks, such as an old log copied in.
+constexpr auto kTakeSlice = 250ms;
+// A take of up to this many callers' calls is told call by call; a longer one, one
+// line for the log.
+constexpr std::size_t kCallsToldOneByOne = 10;
+
 // The local time a line begins with: '2026-12-25 07:30:12'.
 std::string local_time_text() {
   const std::time_t now = std::time(nullptr);
@@ -36,29 +44,19 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-// What the recorder did with a caller's block, as the watch tells it.
-std::string recorded_text(const RecordedCalls& recorded) {
-  return recorded.newest_caller + ", " +
-         counted(recorded.downloads, "download merged", "downloads merged") + ", " +
-         counted(recorded.entered, "entered", "entered") + " the leaderboard";
-}
-
-// The leaderboard's bytes, to tell whether a step changed it; nullopt when missing.
-Result<std::optional<std::string>> leaderboard_bytes(const std::string& home) {
-  const std::string path = TRY(resolve_path(leaderboard_path(home)));
-  if (!entry_exists(path)) {
-    return std::optional<std::string>();
+// A count with its thousands marked, as a sysop reads a big one: '2,360,114'.
+std::string grouped(std::size_t count) {
+  std::string digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) {
+    digits.insert(at - 3, 1, ',');
   }
-  return std::optional<std::string>(TRY(read_head(path, kFileLength + 1)));
+  return digits;
 }
 
-// The logs in the order of their nodes, whatever case each name is in.
-void sort_by_node(std::vector<std::string>& names) {
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string node_a = *activity_log_node(a);
-    const std::string node_b = *activity_log_node(b);
-    return node_a != node_b ? node_a < node_b : a < b;
-  });
+// What the recorder did with a caller's block, as the watch tells it.
+std::string taken_text(const TakenCall& call) {
+  return call.caller + ", " + counted(call.downloads, "download merged", "downloads merged") +
+         ", " + counted(call.entered, "entered", "entered") + " the leaderboard";
 }
 
 // The stamp of the regular file at path; nullopt when it is gone (a dangling link
@@ -98,48 +96,55 @@ std::string failed_forms(const std::vector<SysError>& failures) {
 
 }  // namespace
 
-Watcher::Watcher(std::string home, const WatchOptions& options, Reporter reporter)
-    : home_(std::move(home)),
+Watcher::Watcher(WatchedHome home, const WatchOptions& options, Reporter reporter)
+    : home_(std::move(home.home)),
+      shown_home_(std::move(home.shown)),
+      home_origin_(std::move(home.origin)),
       make_bulletin_(options.make_bulletin),
       reporter_(std::move(reporter)),
       watch_(std::chrono::duration_cast<LogWatch::Clock::duration>(options.settle)) {}
 
-void Watcher::poll(const StopWait& stop_wait) {
+bool Watcher::poll(const StopWait& stop_wait) {
   std::optional<std::map<std::string, FileStamp>> logs = look_at_logs();
   if (!logs) {
-    return;
+    return false;
   }
   if (!started_) {
     start(*logs);
     started_ = true;
   }
   tell_case_variants(*logs);
-  std::vector<std::string> due = watch_.poll(*logs, LogWatch::Clock::now());
-  for (const std::string& name : pending_) {
-    if (logs->contains(name) && std::find(due.begin(), due.end(), name) == due.end()) {
-      due.push_back(name);
-    }
-  }
-  sort_by_node(due);
-  for (const std::string& name : due) {
+  LogWatch::Changes changes = watch_.poll(*logs, LogWatch::Clock::now());
+  std::vector<std::string> changed = std::move(changes.changed);
+  changed.insert(changed.end(), changes.settled.begin(), changes.settled.end());
+  bool more = false;
+  for (const std::string& name : due_logs(*logs, std::move(changed))) {
     if (stop_wait(0ns)) {
       break;
     }
-    take_log(name, logs->at(name).size, stop_wait);
+    more = take_log(name, logs->at(name), stop_wait) || more;
   }
   // A log that is gone is forgotten: one that appears under its name is new.
   std::erase_if(positions_, [&](const auto& entry) {
     return !logs->contains(entry.first) && !unlooked_.contains(entry.first);
   });
   std::erase_if(pending_, [&](const std::string& name) { return !logs->contains(name); });
+  std::erase_if(backlogs_, [&](const auto& entry) { return !logs->contains(entry.first); });
   if (bulletin_pending_ && !stop_wait(0ns)) {
     retry_bulletin(lock_wait_of(stop_wait));
   }
   save_positions();
+  return more;
+}
+
+void Watcher::tell_stop() {
+  reporter_.line(local_time_text() + " stopped watching " + shown_home_);
 }
 
 // One directory read and a look at each log. An entry that cannot be looked at, or
 // is no regular file, is told once and passed over: the other logs are watched on.
+// An entry named like a log but no node's (a log renamed by a rotation) is told
+// once and never taken: its calls were taken under the node's own name.
 std::optional<std::map<std::string, FileStamp>> Watcher::look_at_logs() {
   Result<std::vector<std::string>> names = directory_names(home_);
   if (!names) {
@@ -150,10 +155,13 @@ std::optional<std::map<std::string, FileStamp>> Watcher::look_at_logs() {
   std::map<std::string, FileStamp> logs;
   unlooked_.clear();
   for (const std::string& name : *names) {
-    if (!activity_log_node(name)) {
+    const std::string path = path_of(name);
+    if (!node_log_node(name)) {
+      if (has_activity_log_prefix(name)) {
+        report_once("not watched " + name, SysError{path, "not a node's log, not watched"});
+      }
       continue;
     }
-    const std::string path = path_of(name);
     Result<std::optional<FileStamp>> stamp = look_at(path);
     if (!stamp) {
       report_once(path, stamp.error());
@@ -171,36 +179,43 @@ std::optional<std::map<std::string, FileStamp>> Watcher::look_at_logs() {
 // The positions of the last watch, or, on the first start (or after a position
 // file that is not one), the logs as they are now, which count as seen.
 void Watcher::start(const std::map<std::string, FileStamp>& logs) {
-  const std::string shown_home = home_.empty() ? "./" : home_;
-  reporter_.line(local_time_text() + " watching " + shown_home + ": " +
-                 counted(logs.size(), "activity log", "activity logs"));
+  reporter_.line(local_time_text() + " watching " + shown_home_ + " (" + home_origin_ +
+                 "): " + counted(logs.size(), "activity log", "activity logs"));
   if (logs.empty()) {
-    reporter_.failure(SysError{shown_home,
+    reporter_.failure(SysError{home_.empty() ? "./" : home_,
                                "no activity log yet; the watch goes on and takes "
                                "each log as the BBS starts it"});
   }
-  Result<std::string> path = resolve_path(position_file_path(home_));
-  Result<std::optional<std::string>> text =
-      path ? read_position_file(*path) : Result<std::optional<std::string>>(path.error());
-  std::optional<LogPositions> known;
-  if (!text) {
-    reporter_.failure(text.error());
-  } else if (*text) {
-    known = parse_positions(**text);
-    if (!known) {
-      reporter_.failure(SysError{*path,
-                                 "not a position file of FMWATCH; the logs as they are "
-                                 "count as taken"});
-    }
-  }
-  if (known) {
-    positions_ = *known;
-    saved_positions_ = *known;
+  Result<std::optional<LogPositions>> known = known_positions();
+  if (!known) {
+    reporter_.failure(known.error());
+  } else if (*known) {
+    positions_ = **known;
+    saved_positions_ = **known;
     return;
   }
   for (const auto& [name, stamp] : logs) {
-    set_position(name, stamp.size);
+    Result<std::uint64_t> end = complete_lines_end(path_of(name), stamp.size);
+    if (end) {
+      set_position(name, *end);
+    }
   }
+}
+
+// nullopt when there is no position file, or one that is not FMWATCH's (told).
+Result<std::optional<LogPositions>> Watcher::known_positions() const {
+  const std::string path = TRY(resolve_path(position_file_path(home_)));
+  const std::optional<std::string> text = TRY(read_position_file(path));
+  if (!text) {
+    return std::optional<LogPositions>();
+  }
+  std::optional<LogPositions> known = parse_positions(*text);
+  if (!known) {
+    reporter_.failure(SysError{path,
+                               "not a position file of FMWATCH; the logs as they are "
+                               "count as taken"});
+  }
+  return known;
 }
 
 // The BBS sees names without regard to case, so two of them for one node are a
@@ -222,74 +237,131 @@ void Watcher::tell_case_variants(const std::map<std::string, FileStamp>& logs) {
         "variants " + upper,
         SysError{home_.empty() ? "./" : home_,
                  listed + (names.size() == 2 ? " are both" : " are all") + " logs of node " +
-                     *activity_log_node(upper) + "; the one that changes is read"});
+                     *node_log_node(upper) + "; the one that changes is read"});
   }
 }
 
-void Watcher::take_log(const std::string& name, std::uint64_t size, const StopWait& stop_wait) {
-  const std::string path = path_of(name);
+// The calls of several logs are merged in the order the BBS wrote them, as the
+// after-call event would have merged them: by each log's last change as the file
+// system dates it, then by node.
+std::vector<std::string> Watcher::due_logs(const std::map<std::string, FileStamp>& logs,
+                                           std::vector<std::string> changed) const {
+  std::vector<std::string> due = std::move(changed);
+  for (const std::string& name : pending_) {
+    if (logs.contains(name) && std::find(due.begin(), due.end(), name) == due.end()) {
+      due.push_back(name);
+    }
+  }
+  std::sort(due.begin(), due.end(), [&](const std::string& a, const std::string& b) {
+    const auto key = [&](const std::string& name) {
+      return std::tuple(logs.at(name).modified_ns, *node_log_node(name), name);
+    };
+    return key(a) < key(b);
+  });
+  return due;
+}
+
+bool Watcher::take_log(const std::string& name, const FileStamp& stamp, const StopWait& stop_wait) {
   pending_.erase(name);
   // An emptied log (a rotation that copies and truncates) has nothing to take, and
   // is never handed to code that would count it as missing.
-  if (size == 0) {
+  if (stamp.size == 0) {
     set_position(name, 0);
-    return;
+    return false;
   }
-  const LogPosition known = positions_.contains(name) ? positions_.at(name) : LogPosition{};
-  Result<bool> same = still_holds(path, size, known);
-  Result<std::vector<std::uint64_t>> starts =
-      same ? call_block_starts(path, *same ? known.offset : 0, size)
-           : Result<std::vector<std::uint64_t>>(same.error());
-  if (!starts) {
-    report_once(name, starts.error());
+  Result<LogTake> stretch = stretch_of(name, stamp);
+  if (!stretch) {
+    report_once(name, stretch.error());
     pending_.insert(name);
-    return;
+    return false;
   }
   const LockWait lock_wait = lock_wait_of(stop_wait);
-  for (std::size_t index = 0; index < starts->size(); ++index) {
-    if (stop_wait(0ns)) {
-      set_position(name, (*starts)[index]);
-      return;
-    }
-    const std::uint64_t end = index + 1 < starts->size() ? (*starts)[index + 1] : size;
-    if (!take_block(name, end, lock_wait)) {
-      set_position(name, (*starts)[index]);
-      pending_.insert(name);
-      return;
-    }
-  }
-  set_position(name, size);
-}
-
-bool Watcher::take_block(const std::string& name, std::uint64_t end, const LockWait& lock_wait) {
-  const std::string node = *activity_log_node(name);
-  Result<std::optional<std::string>> before = leaderboard_bytes(home_);
   Console quiet;
-  Outcome<RecordedCalls> recorded =
-      before ? record_call_ending_at(quiet, RecorderInput{"", node, home_}, path_of(name), end,
-                                     lock_wait)
-             : Outcome<RecordedCalls>(before.error());
-  if (const SysError* error = recorded.error()) {
-    if (!is_stop(*error)) {
-      report_once(name, *error);
+  Result<TakenCalls> taken = take_calls(quiet, *stretch, lock_wait);
+  if (!taken) {
+    if (!is_stop(taken.error())) {
+      report_once(name, taken.error());
+      pending_.insert(name);
     }
     return false;
   }
   failures_.recovered(name);
-  std::string text;
-  if (const Stop* stop = recorded.stop()) {
-    text = stop->message;
-  } else if (recorded->calls > 0) {
-    text = recorded_text(*recorded);
+  set_position(name, taken->taken_to);
+  const bool more = taken->more;
+  if (more) {
+    pending_.insert(name);
   }
-  Result<std::optional<std::string>> after = leaderboard_bytes(home_);
-  if (make_bulletin_ && (!after || *after != *before)) {
-    text += (text.empty() ? "" : "; ") + bulletin_outcome(node, lock_wait);
+  tell_taken(name, *taken, more, lock_wait);
+  return more;
+}
+
+// From the position (the log's start when the log is not the one taken) to the end
+// of its complete lines; the last block only once the log has settled there.
+Result<LogTake> Watcher::stretch_of(const std::string& name, const FileStamp& stamp) const {
+  const std::string path = path_of(name);
+  const auto known = positions_.find(name);
+  const LogPosition position = known == positions_.end() ? LogPosition{} : known->second;
+  const bool same = TRY(still_holds(path, stamp.size, position));
+  const std::uint64_t end = TRY(complete_lines_end(path, stamp.size));
+  LogTake take;
+  take.run = RunContext{*node_log_node(name), home_};
+  take.log_path = path;
+  take.from = same ? position.offset : 0;
+  take.end = end;
+  take.last_block_complete = end == stamp.size && watch_.has_settled(name);
+  take.until = std::chrono::steady_clock::now() + kTakeSlice;
+  take.calls_listed = kCallsToldOneByOne;
+  return take;
+}
+
+// A few calls are told one by one; a long stretch once it is all taken, in one line.
+// The bulletin is made once the leaderboard changed, after the calls of the take.
+void Watcher::tell_taken(const std::string& name, const TakenCalls& taken, bool more,
+                         const LockWait& lock_wait) {
+  const std::string node = *node_log_node(name);
+  std::vector<std::string> parts;
+  bool changed = taken.leaderboard_changed;
+  if (more || backlogs_.contains(name) || taken.recorded.calls > kCallsToldOneByOne) {
+    Backlog& stretch = backlogs_[name];
+    stretch.calls += taken.recorded.calls;
+    stretch.leaderboard_changed = stretch.leaderboard_changed || changed;
+    if (more) {
+      return;
+    }
+    changed = stretch.leaderboard_changed;
+    if (stretch.calls > 0) {
+      parts.push_back(grouped(stretch.calls) + " calls taken from " + name);
+    }
+    backlogs_.erase(name);
+  } else if (!taken.listed.empty()) {
+    for (std::size_t index = 0; index + 1 < taken.listed.size(); ++index) {
+      tell(node, taken_text(taken.listed[index]));
+    }
+    parts.push_back(taken_text(taken.listed.back()));
   }
-  if (!text.empty()) {
-    reporter_.line(local_time_text() + " node " + node + ": " + text);
+  if (taken.stop) {
+    parts.push_back(taken.stop->message);
   }
-  return true;
+  if (make_bulletin_ && changed) {
+    parts.push_back(bulletin_outcome(node, lock_wait));
+  }
+  tell_parts(node, parts);
+}
+
+void Watcher::tell(const std::string& node, const std::string& text) {
+  reporter_.line(local_time_text() + " node " + node + ": " + text);
+}
+
+// One line of the parts joined by "; ", none when there is no part.
+void Watcher::tell_parts(const std::string& node, const std::vector<std::string>& parts) {
+  if (parts.empty()) {
+    return;
+  }
+  std::string text = parts.front();
+  for (std::size_t index = 1; index < parts.size(); ++index) {
+    text += "; " + parts[index];
+  }
+  tell(node, text);
 }
 
 // A bulletin whose display file or any further form could not be written is made
@@ -327,7 +399,7 @@ void Watcher::retry_bulletin(const LockWait& lock_wait) {
   const std::string node = *bulletin_pending_;
   std::string outcome = bulletin_outcome(node, lock_wait);
   if (!bulletin_pending_) {
-    reporter_.line(local_time_text() + " node " + node + ": " + outcome + " after all");
+    tell(node, outcome + " after all");
   }
 }
 
@@ -342,14 +414,17 @@ void Watcher::save_positions() {
   if (positions_ == saved_positions_) {
     return;
   }
-  Result<std::string> path = resolve_path(position_file_path(home_));
-  Status written = path ? replace_file(*path, positions_text(positions_)) : Status(path.error());
-  if (!written) {
+  if (Status written = write_positions(); !written) {
     report_once("positions", written.error());
     return;
   }
   failures_.recovered("positions");
   saved_positions_ = positions_;
+}
+
+Status Watcher::write_positions() const {
+  const std::string path = TRY(resolve_path(position_file_path(home_)));
+  return replace_file(path, positions_text(positions_));
 }
 
 void Watcher::report_once(const std::string& subject, const SysError& failure) {

@@ -127,6 +127,7 @@ Result<bool> LeaderboardFile::close_if_unchanged(const LockWait& wait) {
     return false;
   }
   writes_.clear();
+  replaced_ = true;
   return true;
 }
 

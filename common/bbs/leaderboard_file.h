@@ -92,6 +92,8 @@ class LeaderboardFile {
   // whose wait for the old file's lock ends as wait.stop says.
   Result<bool> close_if_unchanged(const LockWait& wait);
   const std::string& path() const { return path_; }
+  // Whether a close put new bytes in place.
+  bool replaced() const { return replaced_; }
 
  private:
   // Bytes written at an offset, as a positioned write would put them: a gap
@@ -115,6 +117,7 @@ class LeaderboardFile {
   bool for_update_;
   std::optional<FileIdentity> loaded_;  // the file opened, none when it was missing
   std::vector<Write> writes_;
+  bool replaced_ = false;
 };
 
 }  // namespace fm

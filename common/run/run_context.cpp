@@ -2,6 +2,8 @@
 
 #include "run/run_context.h"
 
+#include <algorithm>
+
 #include "bbs/conversions.h"
 #include "bbs/file_name.h"
 #include "platform/directory.h"
@@ -60,6 +62,20 @@ std::optional<std::string> activity_log_node(std::string_view name) {
     return std::nullopt;
   }
   return std::string(node);
+}
+
+std::optional<std::string> node_log_node(std::string_view name) {
+  std::optional<std::string> node = activity_log_node(name);
+  const auto is_digit = [](char character) { return character >= '0' && character <= '9'; };
+  if (!node || !std::all_of(node->begin(), node->end(), is_digit)) {
+    return std::nullopt;
+  }
+  return node;
+}
+
+bool has_activity_log_prefix(std::string_view name) {
+  return name.size() >= kLogPrefix.size() &&
+         names_match(name.substr(0, kLogPrefix.size()), kLogPrefix);
 }
 
 std::optional<RecorderContext> resolve_recorder_context(std::string_view tail,

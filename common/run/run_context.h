@@ -40,6 +40,12 @@ std::string activity_log_name(std::string_view node);
 // other name.
 std::optional<std::string> activity_log_node(std::string_view name);
 
+// The node of a log that the BBS writes for one of its nodes, whose numbers are
+// digits: 'ACTIVITY.003' gives '003'; nullopt for 'Activity.bak' and any other name.
+std::optional<std::string> node_log_node(std::string_view name);
+// Whether the name begins as an activity log's does: "Activity." in any case.
+bool has_activity_log_prefix(std::string_view name);
+
 // The recorder's node text is the command tail when its leading value is above 0
 // (whole-log mode), else WCNODEID. nullopt means no node number is known: the
 // node-number stop follows.

@@ -53,6 +53,18 @@ TEST(ActivityLogNode, TakesThreeCharactersAfterTheDotInAnyCaseButNoSeparator) {
   EXPECT_EQ(activity_log_node("Activity.0/3"), std::nullopt);
 }
 
+// The logs a watch takes: those the BBS writes for its numbered nodes.
+TEST(NodeLogNode, TakesOnlyThreeDigitsAfterTheDot) {
+  EXPECT_EQ(node_log_node("ACTIVITY.012"), "012");
+  EXPECT_EQ(node_log_node("activity.000"), "000");
+  EXPECT_EQ(node_log_node("Activity.bak"), std::nullopt);
+  EXPECT_EQ(node_log_node("Activity. 7 "), std::nullopt);
+  EXPECT_EQ(node_log_node("Activity.0003"), std::nullopt);
+  EXPECT_TRUE(has_activity_log_prefix("ACTIVITY.bak"));
+  EXPECT_TRUE(has_activity_log_prefix("Activity.001.1"));
+  EXPECT_FALSE(has_activity_log_prefix("Activit"));
+}
+
 TEST(RecorderContext, ANumberInTheTailSelectsWholeLogMode) {
   struct Case {
     std::string tail;
