@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +113,7 @@ struct ForeignLink {
   const char* link;     // in the home
   bool target_exists;   // a root-owned file, else a dangling link
   bool bulletin_maker;  // TopBoard, the link at the display file in a sticky directory
+  friend void PrintTo(const ForeignLink& c, std::ostream* out) { *out << c.name; }
 };
 
 const ForeignLink kForeignLinks[] = {
@@ -371,6 +373,7 @@ struct KilledWriter {
   bool bulletin_maker;
   const char* file;
   std::chrono::minutes old_enough;
+  friend void PrintTo(const KilledWriter& c, std::ostream* out) { *out << c.name; }
 };
 
 const KilledWriter kKilledWriters[] = {
