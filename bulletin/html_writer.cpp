@@ -22,7 +22,8 @@ namespace {
 // headers); below 55em each leader becomes a compact card instead: rank and
 // caller on the first line (a name whose longest word does not fit beside the
 // rank takes a line of its own), the figures after them as whole pieces that
-// wrap as the width allows, the bar last.
+// wrap as the width allows, the bar last. The columns but the caller's are as
+// wide as their widest content can be, so that the tables of all classes line up.
 constexpr std::string_view kStyle = R"(<style>
 body { margin: 0; background: #000000; color: #AAAAAA; font-family: "Courier New", Courier, monospace; line-height: 1.4; }
 main { max-width: 72em; margin: 0 auto; padding: 1em; }
@@ -31,6 +32,11 @@ table { width: 100%; border-collapse: collapse; margin: 0 0 2em; }
 caption { color: #FFFFFF; font-size: 1.15em; text-align: left; padding: 0.3em 0; border-bottom: 2px solid #AAAAAA; white-space: nowrap; }
 th, td { text-align: left; padding: 0.2em 0.8em 0.2em 0; vertical-align: top; white-space: nowrap; }
 thead th { color: #FFFFFF; border-bottom: 1px solid #AAAAAA; }
+thead th:nth-child(1) { width: 4ch; }
+thead th:nth-child(3) { width: 12ch; }
+thead th:nth-child(4) { width: 3ch; }
+thead th:nth-child(5) { width: 10ch; }
+thead th:nth-child(6) { width: 9ch; }
 tbody th { color: #AAAAAA; font-weight: normal; white-space: normal; overflow-wrap: break-word; }
 .num { text-align: right; }
 td.bar { width: 30%; min-width: 6em; padding-right: 0; }
