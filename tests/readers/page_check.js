@@ -80,7 +80,8 @@ function contrast(a, b) {
 }
 
 // Runs in the page: every text as rendered, cut into the lines it is drawn on,
-// where a line ends inside a word (no blank on either side of the break); the
+// where a line ends inside a word (no blank on either side of the break, nor a
+// name's own hyphen before it); the
 // words of screen-reader text drawn in a 1 px box are not looked at. Also each
 // caption that takes more than one line, and the tallest leader's row in lines.
 function brokenWords() {
@@ -95,6 +96,9 @@ function brokenWords() {
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
     const text = node.textContent;
     if (!text.trim() || tiny(node.parentElement)) continue;
+    // A name (the BBS's in the heading, a caller's) may break after a hyphen of its
+    // own, as typesetting does; a protocol or a figure never.
+    const namesAllowHyphenBreak = node.parentElement.matches('h1, tbody th');
     const range = document.createRange();
     let lastTop = null;
     for (let i = 0; i < text.length; i++) {
@@ -104,7 +108,8 @@ function brokenWords() {
       if (!rect || !rect.width) continue;
       if (lastTop !== null && rect.top > lastTop + rect.height / 2) {
         const before = text[i - 1] || ' ';
-        if (!/\s/.test(before) && !/\s/.test(text[i])) {
+        const atHyphen = before === '-' && namesAllowHyphenBreak;
+        if (!/\s/.test(before) && !/\s/.test(text[i]) && !atHyphen) {
           broken.push(`"${text.slice(0, i)}/${text.slice(i)}"`);
         }
       }
