@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "bbs/banner.h"
 #include "program_options.h"
 
 namespace fm {
@@ -18,6 +19,7 @@ inline constexpr ProgramDescription kBulletinDescription{
     "Environment: WCNODEID, the node number; HOMEPATH, the BBS home directory,\n"
     "ending in \"/\". It holds FASTMOVE.CFG, FASTMOVE.DAT (the leaderboard) and\n"
     "FASTMOVE.LCK (the lock). The display file goes to the current directory\n"
-    "unless OUTPUT names a directory.\n"};
+    "unless OUTPUT names a directory.\n",
+    kBulletinBannerVersion};
 
 }  // namespace fm

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -141,6 +142,46 @@ TEST_F(FlavourTest, JsonHoldsTheOptionsAndTheFiguresAsNumbers) {
   options_.classes = ClassSelection::none();
   EXPECT_NE(text_of(Flavour::kJson).find("\"classes_shown\": []\n  },\n  \"classes\": []\n}\n"),
             std::string::npos);
+}
+
+// The BBS's name heads the web page and opens the JSON document, escaped as each
+// requires; UTF-8 stays UTF-8 and other bytes are code page 437. Without it, and
+// in every other form, nothing names the BBS.
+TEST_F(FlavourTest, TheBbsNameIsShownByTheWebFormsAlone) {
+  put(1, entry_text("1650", "Y", "Zmodem", "Jane Caller", "14400"));
+  const std::string plain_html = text_of(Flavour::kHtml);
+  const std::string plain_json = text_of(Flavour::kJson);
+  EXPECT_NE(plain_html.find("<title>The fastest movers to date</title>"), std::string::npos);
+  EXPECT_NE(plain_html.find("<h1>The fastest movers to date</h1>"), std::string::npos);
+  EXPECT_TRUE(plain_json.starts_with("{\n  \"title\""));
+  const std::array<std::string, 3> others{text_of(Flavour::kAnsi), text_of(Flavour::kUtf8),
+                                          text_of(Flavour::kAscii)};
+
+  struct NameCase {
+    std::string configured;
+    std::string in_html;
+    std::string in_json;
+  };
+  const NameCase cases[] = {
+      {"Night Owl", "Night Owl", "Night Owl"},
+      {"Caf\xC3\xA9 <&> \"Q\"", "Caf\u00E9 &lt;&amp;&gt; &quot;Q&quot;", "Caf\u00E9 <&> \\\"Q\\\""},
+      {"Caf\x82 \xC9\xCD\xBB\x1B[2J", "Caf\u00E9 \u2554\u2550\u2557?[2J",
+       "Caf\u00E9 \u2554\u2550\u2557?[2J"},
+      {"Half \xC3", "Half \u251C", "Half \u251C"},
+  };
+  for (const NameCase& c : cases) {
+    options_.bbs_name = c.configured;
+    const std::string html = text_of(Flavour::kHtml);
+    const std::string title = c.in_html + ": the fastest movers to date";
+    EXPECT_NE(html.find("<title>" + title + "</title>"), std::string::npos) << c.in_html;
+    EXPECT_NE(html.find("<h1>" + title + "</h1>"), std::string::npos) << c.in_html;
+    EXPECT_EQ(text_of(Flavour::kJson),
+              "{\n  \"bbs_name\": \"" + c.in_json + "\",\n" + plain_json.substr(2))
+        << c.in_json;
+    EXPECT_EQ((std::array<std::string, 3>{text_of(Flavour::kAnsi), text_of(Flavour::kUtf8),
+                                          text_of(Flavour::kAscii)}),
+              others);
+  }
 }
 
 class FlavourFilesTest : public FlavourTest {

@@ -13,46 +13,57 @@ namespace {
 // Black ground; light grey (#AAAAAA, 9.0:1 on black), white (21:1), yellow
 // (#FFFF55, 19.6:1) and light red (#FF5555, 6.9:1) as in the display file. The
 // excess part of a bar is striped as well as red, and each bar is told in words
-// for screen readers, so that colour is never the only sign. Below 40em the rows
-// become stacked cards, each cell with its header before it.
-constexpr std::string_view kHead = R"(<!DOCTYPE html>
-<html lang="en">
-<head>
-<meta charset="utf-8">
-<meta name="viewport" content="width=device-width, initial-scale=1">
-<title>The fastest movers to date</title>
-<style>
+// for screen readers, so that colour is never the only sign.
+//
+// No word is ever broken inside: every cell but the caller's keeps its text on
+// one line, and a caller's name wraps only at its blanks (a word too long for
+// the whole line is the one exception). The table needs about 52em for the
+// widest content a class can have (a 32-letter name, a 12-letter protocol, the
+// headers); below 55em each leader becomes a compact card instead: rank and
+// caller on the first line (a name whose longest word does not fit beside the
+// rank takes a line of its own), the figures after them as whole pieces that
+// wrap as the width allows, the bar last. The columns but the caller's are as
+// wide as their widest content can be, so that the tables of all classes line up.
+constexpr std::string_view kStyle = R"(<style>
 body { margin: 0; background: #000000; color: #AAAAAA; font-family: "Courier New", Courier, monospace; line-height: 1.4; }
-main { max-width: 64em; margin: 0 auto; padding: 1em; }
-h1 { color: #FFFFFF; font-size: 1.3em; font-weight: normal; }
+main { max-width: 72em; margin: 0 auto; padding: 1em; }
+h1 { color: #FFFFFF; font-size: 1.3em; font-weight: normal; overflow-wrap: break-word; }
 table { width: 100%; border-collapse: collapse; margin: 0 0 2em; }
-caption { color: #FFFFFF; font-size: 1.15em; text-align: left; padding: 0.3em 0; border-bottom: 2px solid #AAAAAA; }
-th, td { text-align: left; padding: 0.2em 0.5em 0.2em 0; vertical-align: top; overflow-wrap: anywhere; }
+caption { color: #FFFFFF; font-size: 1.15em; text-align: left; padding: 0.3em 0; border-bottom: 2px solid #AAAAAA; white-space: nowrap; }
+th, td { text-align: left; padding: 0.2em 0.8em 0.2em 0; vertical-align: top; white-space: nowrap; }
 thead th { color: #FFFFFF; border-bottom: 1px solid #AAAAAA; }
-tbody th { color: #AAAAAA; font-weight: normal; }
+thead th:nth-child(1) { width: 4ch; }
+thead th:nth-child(3) { width: 12ch; }
+thead th:nth-child(4) { width: 3ch; }
+thead th:nth-child(5) { width: 10ch; }
+thead th:nth-child(6) { width: 9ch; }
+tbody th { color: #AAAAAA; font-weight: normal; white-space: normal; overflow-wrap: break-word; }
 .num { text-align: right; }
-td.bar { width: 35%; }
+td.bar { width: 30%; min-width: 6em; padding-right: 0; }
 .bar div { display: flex; height: 0.9em; margin-top: 0.25em; overflow: hidden; }
 .bar div span { display: block; flex: none; overflow: hidden; line-height: 0.9em; }
 .nominal { background: #FFFF55; }
 .excess { background: repeating-linear-gradient(135deg, #FF5555 0, #FF5555 3px, #000000 3px, #000000 5px); }
 .key { display: inline-block; width: 2em; height: 0.8em; }
 .sr { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0); white-space: nowrap; }
-@media (max-width: 40em) {
-  table, tbody, tr, th, td { display: block; }
+@media (max-width: 55em) {
+  main { padding: 0.5em; }
+  h1 { font-size: 1.15em; }
+  table, caption, tbody, th, td { display: block; }
   thead { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0); }
-  tbody tr { border-bottom: 1px solid #AAAAAA; padding: 0.4em 0; }
-  tbody th, td { padding: 0.1em 0; }
+  tbody tr { display: flex; flex-wrap: wrap; align-items: baseline; column-gap: 1em; border-bottom: 1px solid #AAAAAA; padding: 0.3em 0; }
+  tbody th, td { padding: 0; }
+  td.rank { flex: 0 0 2.5em; }
+  td.rank::before { content: "#"; }
+  tbody th { flex: 1 1 calc(100% - 3.5em); color: #FFFFFF; }
+  td.labelled::before { content: attr(data-label) " "; color: #FFFFFF; }
   .num { text-align: left; }
-  td.bar { width: auto; }
-  tbody th::before, td::before { content: attr(data-label) ": "; color: #FFFFFF; }
+  td.bar { flex: 1 0 100%; width: auto; min-width: 0; }
 }
 </style>
-</head>
-<body>
-<main>
-<h1>The fastest movers to date</h1>
 )";
+
+constexpr std::string_view kTitle = "The fastest movers to date";
 
 constexpr std::string_view kLegend =
     "<p><span class=\"key nominal\" aria-hidden=\"true\">&nbsp;</span> up to the nominal rate "
@@ -102,7 +113,7 @@ std::string width_percent(int length, int widest) {
 std::string bar_cell(const LeaderFigures& figures, int widest) {
   const int nominal = figures.nominal_part_length();
   const int excess = figures.excess_part_length();
-  std::string cell = "<td class=\"bar\" data-label=\"Rate bar\">";
+  std::string cell = "<td class=\"bar\">";
   // A part holds a no-break space only so that it is not an empty element.
   if (nominal > 0 || excess > 0) {
     cell += "<div aria-hidden=\"true\">";
@@ -120,14 +131,16 @@ std::string bar_cell(const LeaderFigures& figures, int widest) {
          std::to_string(excess) + " above it</span></td>";
 }
 
+// On a card the protocol and the rate say what they are; the MNP flag and the
+// efficiency take their column's name before them.
 std::string leader_row(const ListedLeader& listed, int widest) {
   const Leader& leader = listed.leader;
-  return "<tr><td data-label=\"Rank\">" + std::to_string(listed.rank) +
-         "</td><th scope=\"row\" data-label=\"Caller\">" +
-         escaped(leaderboard_utf8(leader.caller)) + "</th><td data-label=\"Protocol\">" +
-         escaped(leaderboard_utf8(leader.protocol)) + "</td><td data-label=\"MNP\">" +
-         (leader.with_mnp ? "yes" : "no") + "</td><td class=\"num\" data-label=\"Efficiency\">" +
-         figure_text(listed.figures.efficiency) + "%</td><td class=\"num\" data-label=\"Rate\">" +
+  return "<tr><td class=\"rank\">" + std::to_string(listed.rank) + "</td><th scope=\"row\">" +
+         escaped(leaderboard_utf8(leader.caller)) + "</th><td>" +
+         escaped(leaderboard_utf8(leader.protocol)) +
+         "</td><td class=\"labelled\" data-label=\"MNP\">" + (leader.with_mnp ? "yes" : "no") +
+         "</td><td class=\"num labelled\" data-label=\"Efficiency\">" +
+         figure_text(listed.figures.efficiency) + "%</td><td class=\"num\">" +
          figure_text(leader.rate) + " cps</td>" + bar_cell(listed.figures, widest) + "</tr>\n";
 }
 
@@ -150,10 +163,26 @@ int widest_bar(const Listing& listing) {
   return widest;
 }
 
+// The page's title and heading: the BBS's name before them where one is configured.
+std::string page_title(const Listing& listing) {
+  if (listing.bbs_name.empty()) {
+    return std::string(kTitle);
+  }
+  return escaped(configured_utf8(listing.bbs_name)) + ": the fastest movers to date";
+}
+
+std::string page_head(const Listing& listing) {
+  const std::string title = page_title(listing);
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+         title + "</title>\n" + std::string(kStyle) + "</head>\n<body>\n<main>\n<h1>" + title +
+         "</h1>\n";
+}
+
 }  // namespace
 
 std::string html_bulletin(const Listing& listing) {
-  std::string page(kHead);
+  std::string page = page_head(listing);
   if (listing.classes.empty()) {
     page += "<p>No caller is on the board yet.</p>\n";
   } else {

@@ -123,7 +123,12 @@ std::string json_bulletin(const Listing& listing) {
   for (const ListedClass& listed : listing.classes) {
     classes += (classes.empty() ? "" : ",\n") + class_object(listed);
   }
-  return "{\n"
+  // The name comes only with the key, so that a document without it stays as it was.
+  const std::string name =
+      listing.bbs_name.empty()
+          ? std::string()
+          : "  \"bbs_name\": " + json_string(configured_utf8(listing.bbs_name)) + ",\n";
+  return "{\n" + name +
          "  \"title\": \"The fastest movers to date are;\",\n"
          "  \"options\": {\n"
          "    \"mnp_factor\": " +

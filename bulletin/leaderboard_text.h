@@ -11,6 +11,12 @@ namespace fm {
 
 std::string leaderboard_utf8(std::string_view text);
 
+// Text of the configuration (the BBS's name) in UTF-8: a sysop on the host writes
+// the file in UTF-8, one under DOS in code page 437, so text that is valid UTF-8
+// is kept as it is and any other is read as code page 437. Control bytes are "?"
+// either way.
+std::string configured_utf8(std::string_view text);
+
 // A figure as the listing prints it, without the sign position: "1650", "2.5".
 std::string figure_text(float value);
 

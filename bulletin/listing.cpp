@@ -35,7 +35,7 @@ int examined_slots(float slot_limit) {
 }
 
 Listing build_listing(const AllEntries& entries, const Options& options) {
-  Listing listing{options.mnp_factor, options.slot_limit, options.classes, {}};
+  Listing listing{options.mnp_factor, options.slot_limit, options.classes, {}, options.bbs_name};
   const int slots = examined_slots(options.slot_limit);
   for (int number = 1; number <= kSpeedClassCount; ++number) {
     const SpeedClass speed_class(number);

@@ -4,6 +4,7 @@
 // shown classes in order, each with its measures and its shown leaders with their
 // figures. Every form of the bulletin is written from it.
 
+#include <string>
 #include <vector>
 
 #include "bbs/config.h"
@@ -30,6 +31,7 @@ struct Listing {
   float slot_limit = 0;
   ClassSelection selection = ClassSelection::none();
   std::vector<ListedClass> classes;
+  std::string bbs_name;  // as configured; empty names none
 };
 
 // How many slots of each class are examined: those from 1 up to the slot limit,

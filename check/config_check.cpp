@@ -20,11 +20,13 @@ constexpr std::size_t kMnpExtraIndex = 0;
 constexpr std::size_t kShowTopIndex = 1;
 constexpr std::size_t kOutputIndex = 2;
 constexpr std::size_t kShowBaudIndex = 3;
-// The keys of the bulletin's further forms follow the four options' keys.
+// The keys of the bulletin's further forms follow the four options' keys, and the
+// BBS's name comes last; these are shown in force only where a line sets them.
 constexpr std::size_t kFirstFlavourIndex = kConfigKeys.size();
-constexpr std::array<std::string_view, kConfigKeys.size() + kFlavourKeys.size()> kAllKeys{
-    kConfigKeys[0],  kConfigKeys[1],  kConfigKeys[2],  kConfigKeys[3], kFlavourKeys[0],
-    kFlavourKeys[1], kFlavourKeys[2], kFlavourKeys[3], kFlavourKeys[4]};
+constexpr std::size_t kBbsNameIndex = kFirstFlavourIndex + kFlavourKeys.size();
+constexpr std::array<std::string_view, kCheckedKeyCount> kAllKeys{
+    kConfigKeys[0],  kConfigKeys[1],  kConfigKeys[2],  kConfigKeys[3],  kFlavourKeys[0],
+    kFlavourKeys[1], kFlavourKeys[2], kFlavourKeys[3], kFlavourKeys[4], kBbsNameKey};
 // A word shorter than this is taken for no key, however close.
 constexpr std::size_t kShortestKeyLike = 4;
 
@@ -201,6 +203,9 @@ std::vector<std::string> value_faults(std::size_t key_index, const ConfigLine& l
     case kShowBaudIndex:
       faults = speed_list_faults(value, options.classes);
       break;
+    case kBbsNameIndex:
+      // Any text names the BBS, and an empty one names none, as without the line.
+      break;
     default: {
       const std::string name = line.value_as_written(key);
       if (name.empty()) {
@@ -216,6 +221,16 @@ std::vector<std::string> value_faults(std::size_t key_index, const ConfigLine& l
     }
   }
   return faults;
+}
+
+// Every key, "MNPEXTRA, SHOWTOP, ... and BBSNAME".
+std::string key_list() {
+  std::string list;
+  for (std::size_t index = 0; index < kAllKeys.size(); ++index) {
+    const bool last = index + 1 == kAllKeys.size();
+    list += std::string(index == 0 ? "" : last ? " and " : ", ") + std::string(kAllKeys[index]);
+  }
+  return list;
 }
 
 // The leading run of a line that may be a misspelt key: letters and the marks
@@ -403,10 +418,8 @@ void ConfigCheck::unkeyed_line(const std::string& where, const std::string& raw,
   const std::string_view after_word = skip_blanks(std::string_view(upper).substr(word.size()));
   if (!word.empty() && word.find(' ') == std::string_view::npos && !after_word.empty() &&
       after_word.front() == '=') {
-    report_.note(where,
-                 in_quotes(raw) + " sets nothing: " + shown(word) +
-                     " is no key (the keys are MNPEXTRA, SHOWTOP, OUTPUT, SHOWBAUD, ANSIFILE, "
-                     "UTF8FILE, ASCIIFILE, HTMLFILE and JSONFILE)");
+    report_.note(where, in_quotes(raw) + " sets nothing: " + shown(word) +
+                            " is no key (the keys are " + key_list() + ")");
   }
 }
 
@@ -451,6 +464,8 @@ std::string ConfigCheck::setting(std::size_t key_index, std::string_view how) co
       return in_quotes(current.display_file) + std::string(how);
     case kShowBaudIndex:
       return class_list(current.classes) + std::string(how);
+    case kBbsNameIndex:
+      return in_quotes(current.bbs_name) + std::string(how);
     default: {
       const std::optional<std::string>& name =
           current.flavour_files[key_index - kFirstFlavourIndex];

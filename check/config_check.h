@@ -17,6 +17,9 @@
 
 namespace fm {
 
+// The keys a line is checked against: the options', the further forms' and BBSNAME.
+inline constexpr std::size_t kCheckedKeyCount = kConfigKeys.size() + kFlavourKeys.size() + 1;
+
 class ConfigCheck {
  public:
   // label names the file in the findings, "FASTMOVE.CFG:12".
@@ -49,8 +52,9 @@ class ConfigCheck {
   OptionsBuilder builder_;
   std::vector<std::string> lines_;
   std::size_t next_line_ = 1;
-  // The line that last set each key of kConfigKeys and then kFlavourKeys; 0 when none did.
-  std::array<std::size_t, kConfigKeys.size() + kFlavourKeys.size()> set_on_{};
+  // The line that last set each key of kConfigKeys, then kFlavourKeys, then BBSNAME; 0
+  // when none did.
+  std::array<std::size_t, kCheckedKeyCount> set_on_{};
   float mnp_extra_ = 30;
   bool ended_ = false;  // code 26 has ended the file
   bool text_after_end_ = false;

@@ -115,13 +115,13 @@ TEST(ConfigCheck, SaysWhatEachLineSetsAndWhatItProbablyMeant) {
        true},
       {"COLOR=1",
        "\"COLOR=1\" sets nothing: COLOR is no key (the keys are MNPEXTRA, SHOWTOP, OUTPUT, "
-       "SHOWBAUD, ANSIFILE, UTF8FILE, ASCIIFILE, HTMLFILE and JSONFILE)",
+       "SHOWBAUD, ANSIFILE, UTF8FILE, ASCIIFILE, HTMLFILE, JSONFILE and BBSNAME)",
        false},
       {"; SHOWTOP=5 shows five", nullptr, false},
       {"Leaders shown for each class", nullptr, false},
       {"INPUT=x",
        "\"INPUT=x\" sets nothing: INPUT is no key (the keys are MNPEXTRA, SHOWTOP, OUTPUT, "
-       "SHOWBAUD, ANSIFILE, UTF8FILE, ASCIIFILE, HTMLFILE and JSONFILE)",
+       "SHOWBAUD, ANSIFILE, UTF8FILE, ASCIIFILE, HTMLFILE, JSONFILE and BBSNAME)",
        false},
       {"AnsiFile=Top.ans", "\"AnsiFile=Top.ans\" sets ANSIFILE to \"Top.ans\"", false},
       {"HTMLFILE=/srv/www/top.html",
@@ -142,6 +142,11 @@ TEST(ConfigCheck, SaysWhatEachLineSetsAndWhatItProbablyMeant) {
        "\"UTF8FIL=top.utf\" sets nothing: UTF8FIL is no key; write UTF8FILE=top.utf", true},
       {"HTMFILE=top.htm",
        "\"HTMFILE=top.htm\" sets nothing: HTMFILE is no key; write HTMLFILE=top.htm", true},
+      {"BbsName=The Night Owl", "\"BbsName=The Night Owl\" sets BBSNAME to \"The Night Owl\"",
+       false},
+      {"BBSNAME", "\"BBSNAME\" sets BBSNAME to \"\"", false},
+      {"BBS_NAME=Owl", "\"BBS_NAME=Owl\" sets nothing: BBS_NAME is no key; write BBSNAME=Owl",
+       true},
       {"", nullptr, false},
   };
   for (const LineCase& c : cases) {

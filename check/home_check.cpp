@@ -18,15 +18,34 @@
 #include "platform/directory.h"
 #include "platform/file.h"
 #include "platform/file_replace.h"
+#include "platform/file_status.h"
 #include "platform/lock.h"
 #include "run/environment_variable.h"
 #include "run/run_context.h"
+#include "run/version.h"
 #include "system_file.h"
 
 namespace fm {
 namespace {
 
 constexpr std::size_t kNodeLength = 3;
+
+// The reason a program's write would fail with, as the system gives it where it
+// tells (a read-only file system), else the usual one.
+std::string write_refusal(const EntryStatus& status) {
+  return status.write_refusal.empty() ? std::string("Permission denied") : status.write_refusal;
+}
+
+// The example to start a configuration from: the installed one where the
+// programs were installed, else the copies of the source tree and the zip.
+std::string example_config_hint() {
+  const Result<EntryStatus> installed = entry_status(std::string(kInstalledExampleConfig));
+  if (installed && installed->type == EntryType::kRegular) {
+    return "the example " + std::string(kInstalledExampleConfig) + " explains every key";
+  }
+  return "the example explains every key: examples/FASTMOVE.CFG in the source tree, "
+         "example\\FASTMOVE.CFG in the Windows zip";
+}
 
 std::string current_directory() {
   std::error_code error;
@@ -203,8 +222,9 @@ bool HomeCheck::home_directory() {
   home_status_ = *directory;
   if (!directory_writable_) {
     report_.problem("HOMEPATH", "the home directory " + shown(directory_text) +
-                                    " is not writable: FASTMOVE cannot create or replace its "
-                                    "files there and fails (TopBoard still runs)");
+                                    " is not writable (" + write_refusal(*directory) +
+                                    "): FASTMOVE cannot create or replace its files there and "
+                                    "fails (TopBoard still runs)");
     return true;
   }
   if (text && !text->empty() && directory_.size() == home_.size()) {
@@ -252,8 +272,8 @@ void HomeCheck::configuration() {
   // Each program stops in its own words.
   const std::string stops =
       "both programs stop (FASTMOVE: " + quoted(recorder_config_missing_stop(home_shown())) +
-      ", TopBoard: " + quoted(bulletin_config_missing_stop(home_shown())) +
-      "); put one there (examples/FASTMOVE.CFG explains every key)";
+      ", TopBoard: " + quoted(bulletin_config_missing_stop(home_shown())) + "); put one there (" +
+      example_config_hint() + ")";
   if (!file || !probed_file_usable(*file, stops, true)) {
     return;
   }
@@ -361,7 +381,8 @@ void HomeCheck::leaderboard() {
   report_.note(file->label, where_found(*file) + ", " + bytes_text(file->status.size));
   if (!file->status.writable) {
     report_.problem(file->label, "cannot be written: FASTMOVE fails on it (" + where_found(*file) +
-                                     ": Permission denied); TopBoard still reads it");
+                                     ": " + write_refusal(file->status) +
+                                     "); TopBoard still reads it");
   }
   shared_use(*file);
   leftovers(*file, kStaleLeaderboardTemporary);
@@ -395,7 +416,8 @@ void HomeCheck::lock_file() {
   }
   if (!status.writable) {
     report_.problem(file->label, where + " cannot be written: FASTMOVE cannot lock it and fails (" +
-                                     where + ": Permission denied); TopBoard still reads");
+                                     where + ": " + write_refusal(status) +
+                                     "); TopBoard still reads");
   }
   shared_use(*file);
   if (status.readable || status.writable) {
@@ -503,9 +525,8 @@ void HomeCheck::output_file(const OutputFile& output) {
                                ", not a regular file: TopBoard fails on it; remove it or set " +
                                std::string(output.key) + " to another name");
   } else if (!status.writable) {
-    report_.problem(label, where +
-                               " cannot be written: TopBoard fails on it (Permission "
-                               "denied); let the user TopBoard runs as write it");
+    report_.problem(label, where + " cannot be written: TopBoard fails on it (" +
+                               write_refusal(status) + "); let the user TopBoard runs as write it");
   } else {
     report_.note(label, where + ", " + bytes_text(status.size) + ", which TopBoard replaces");
   }
@@ -535,8 +556,8 @@ bool HomeCheck::display_directory(const OutputFile& output, const std::string& d
     return false;
   }
   if (!status->writable) {
-    report_.problem(label, shown_directory + " is not writable: TopBoard cannot write " +
-                               std::string(output.what) + " there");
+    report_.problem(label, shown_directory + " is not writable (" + write_refusal(*status) +
+                               "): TopBoard cannot write " + std::string(output.what) + " there");
     return false;
   }
   return true;

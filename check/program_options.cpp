@@ -70,8 +70,13 @@ std::string help_text(const ProgramDescription& program) {
 }
 
 std::string version_text(const ProgramDescription& program) {
-  return std::string(program.name) + " (" + std::string(kPackageName) + ") " +
-         std::string(kPackageVersion) + "\n";
+  std::string text = std::string(program.name) + " (" + std::string(kPackageName) + ") " +
+                     std::string(kPackageVersion) + "\n";
+  if (!program.banner_version.empty()) {
+    text += "Package version " + std::string(kPackageVersion) + "; " + std::string(program.name) +
+            "'s own version, which its banner shows: " + std::string(program.banner_version) + "\n";
+  }
+  return text;
 }
 
 std::optional<OptionAnswer> answer_option(int argc, const char* const* argv,

@@ -23,6 +23,7 @@ struct ProgramDescription {
   std::string_view summary;          // what the program does, one sentence
   std::span<const ProgramUse> uses;  // its own command lines
   std::string_view details;          // what else the help says, whole lines
+  std::string_view banner_version;   // the version its banner shows; "" when it has none
 };
 
 enum class ProgramOption { kHelp, kVersion, kCheck };
@@ -31,7 +32,8 @@ enum class ProgramOption { kHelp, kVersion, kCheck };
 std::optional<ProgramOption> program_option(int argc, const char* const* argv);
 
 std::string help_text(const ProgramDescription& program);
-// "FASTMOVE (fastmove) 1.7", the version the project declares.
+// "TopBoard (fastmove) 1.7", the version the project declares, then for a program
+// with a banner a line telling that number from the banner's.
 std::string version_text(const ProgramDescription& program);
 
 // What the program writes to standard output for an option, and its exit status.

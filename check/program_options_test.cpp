@@ -15,7 +15,7 @@ constexpr std::array<ProgramUse, 2> kUses{{
     {"", "do the program's own work"},
     {"NODE", "do it for one node"},
 }};
-constexpr ProgramDescription kProgram{"FMTEST", "FMTEST tests.", kUses, "Details.\n"};
+constexpr ProgramDescription kProgram{"FMTEST", "FMTEST tests.", kUses, "Details.\n", "0.9"};
 
 struct ArgumentCase {
   std::vector<const char*> arguments;  // after the program name

@@ -1,7 +1,8 @@
 # The Debian package, made by `cpack -G DEB` in a build directory configured with
 # CMAKE_INSTALL_PREFIX=/usr (tools/make-deb does both): the three programs, their
 # manual pages, the template unit fmwatch@.service, and under share/doc/fastmove
-# the README, the example BBS home directory, the copyright and the changelog.
+# the README, the example BBS home directory, the copyright and the changelog;
+# maintainer scripts from packaging/debian.
 # `cmake --install` to any prefix installs the same files, the unit naming the
 # FMWATCH of that prefix.
 
@@ -66,6 +67,14 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${FASTMOVE_DEB_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The maintainer scripts reload systemd's units after an install, an upgrade and a
+# removal, restart the running FMWATCH instances after an upgrade and stop them
+# before a removal; deb-systemd-invoke comes with init-system-helpers.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "init-system-helpers (>= 1.54~)")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/postinst
+                                       ${PROJECT_SOURCE_DIR}/packaging/debian/prerm
+                                       ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,6 +163,7 @@ struct MergeCase {
   ClassEntries before;
   std::vector<Call> calls;  // merged in turn
   ClassEntries after;
+  friend void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class WorkTableCases : public ::testing::TestWithParam<MergeCase> {};

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +130,7 @@ struct StopCase {
   std::string tail;
   std::string wcnodeid;
   Stopped stopped;
+  friend void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RecorderStops : public RecorderRun, public ::testing::WithParamInterface<StopCase> {};

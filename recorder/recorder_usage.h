@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "bbs/banner.h"
 #include "program_options.h"
 
 namespace fm {
@@ -18,6 +19,7 @@ inline constexpr ProgramDescription kRecorderDescription{
     kRecorderUses,
     "Environment: WCNODEID, the node number; HOMEPATH, the BBS home directory,\n"
     "ending in \"/\". It holds FASTMOVE.CFG, Activity.NNN (the node's activity log),\n"
-    "FASTMOVE.DAT (the leaderboard) and FASTMOVE.LCK (the lock).\n"};
+    "FASTMOVE.DAT (the leaderboard) and FASTMOVE.LCK (the lock).\n",
+    kRecorderBannerVersion};
 
 }  // namespace fm

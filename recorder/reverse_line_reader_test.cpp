@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct ReaderCase {
   const char* name;
   std::string bytes;
   std::vector<LineRead> expected;
+  friend void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ReverseLineReaderCases : public ::testing::TestWithParam<ReaderCase> {};

@@ -7,6 +7,6 @@
 namespace fm {
 
 inline constexpr ProgramDescription kWatcherDescription{
-    "FMWATCH", "FMWATCH plays the BBS's after-call event from the host.", {}, ""};
+    "FMWATCH", "FMWATCH plays the BBS's after-call event from the host.", {}, "", ""};
 
 }  // namespace fm

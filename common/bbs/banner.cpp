@@ -17,8 +17,9 @@ struct ProgramIdentity {
   std::string_view release_date;
 };
 
-constexpr ProgramIdentity kRecorder{" FASTMOVE Version ", "1.7", "11th May 1993"};
-constexpr ProgramIdentity kBulletinMaker{" TopBoard Version ", "1.4", "25th March 1993"};
+constexpr ProgramIdentity kRecorder{" FASTMOVE Version ", kRecorderBannerVersion, "11th May 1993"};
+constexpr ProgramIdentity kBulletinMaker{" TopBoard Version ", kBulletinBannerVersion,
+                                         "25th March 1993"};
 
 // From the block character on; each piece is fitted to the line on its own.
 void show_banner(Console& console, const ProgramIdentity& program) {

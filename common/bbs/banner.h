@@ -9,6 +9,11 @@
 
 namespace fm {
 
+// The versions the programs' banners show, their own since their first releases;
+// the package's version (--version) is another number.
+inline constexpr std::string_view kRecorderBannerVersion = "1.7";
+inline constexpr std::string_view kBulletinBannerVersion = "1.4";
+
 Stop node_not_set_stop();
 Stop recorder_config_missing_stop(std::string_view home);
 Stop bulletin_config_missing_stop(std::string_view home);

@@ -172,6 +172,9 @@ void OptionsBuilder::apply(std::string_view line) {
       options_.flavour_files[index] = prepared.value_as_written(kFlavourKeys[index]);
     }
   }
+  if (prepared.carries(kBbsNameKey)) {
+    options_.bbs_name = prepared.value_as_written(kBbsNameKey);
+  }
 }
 
 Options OptionsBuilder::options() const {

@@ -25,6 +25,9 @@ struct Options {
   ClassSelection classes = ClassSelection::all();
   // Indexed by Flavour; a file name kept in its case as written, like the display file's.
   std::array<std::optional<std::string>, kFlavourCount> flavour_files{};
+  // The BBS's name as written, for the web page's title and heading and the JSON
+  // document; empty names none. The display file and the console never show it.
+  std::string bbs_name;
 
   const std::optional<std::string>& flavour_file(Flavour flavour) const {
     return flavour_files[static_cast<std::size_t>(flavour)];
@@ -69,6 +72,9 @@ inline constexpr std::array<std::string_view, 4> kConfigKeys{kMnpExtraKey, kShow
 // another key, so no line that set something before sets anything else now.
 inline constexpr std::array<std::string_view, kFlavourCount> kFlavourKeys{
     "ANSIFILE", "UTF8FILE", "ASCIIFILE", "HTMLFILE", "JSONFILE"};
+
+// The BBS's name for the web forms; it begins with no other key, nor another with it.
+inline constexpr std::string_view kBbsNameKey = "BBSNAME";
 
 // A configuration line: blanks trimmed at both ends; upper-cased for the key tests,
 // as written for values whose case matters (a file name on a case-sensitive system).

@@ -204,6 +204,30 @@ TEST(Options, FlavourKeysNameTheirFilesAsWritten) {
   }
 }
 
+// BBSNAME keeps its value as written, one separator skipped, and sets nothing else.
+TEST(Options, BbsNameIsTakenAsWritten) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, ""},
+      {{"BBSNAME=The Night Owl BBS"}, "The Night Owl BBS"},
+      {{"bbsname:Caf\x82 Hub  "}, "Caf\x82 Hub"},
+      {{"BBSNAME=One", "BbsName=Two"}, "Two"},
+      {{"BBSNAME = Spaced"}, "= Spaced"},
+      {{"BBSNAME"}, ""},
+      {{"BBSNAMES=Other"}, "=Other"},
+  };
+  for (const auto& [lines, name] : cases) {
+    const std::string label = lines.empty() ? "(no lines)" : lines.back();
+    const Options options = options_from_lines(lines);
+    EXPECT_EQ(options.bbs_name, name) << label;
+    EXPECT_EQ(options.display_file, "FASTMOVE.BBS") << label;
+    EXPECT_EQ(options.mnp_factor, 1.31f) << label;
+    EXPECT_EQ(options.slot_limit, 10.0f) << label;
+    for (const Flavour flavour : {Flavour::kHtml, Flavour::kJson}) {
+      EXPECT_EQ(options.flavour_file(flavour), std::nullopt) << label;
+    }
+  }
+}
+
 TEST(ReadConfig, ReadsTheFileAsLinesEndedByCarriageReturns) {
   const std::pair<std::string, OptionsCase> cases[] = {
       {"MNPEXTRA=40\r\nSHOWTOP=3\r\nOutput=Top.Bbs\r\nSHOWBAUD=2400\r\n",

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "run/result.h"
 
@@ -120,6 +122,43 @@ inline Status require_regular(int handle, const std::string& path) {
   return ok_status();
 }
 
+// Whether this process may give its files the group: root, or a member of it as
+// the process sees its groups.
+inline bool may_take_group(gid_t group) {
+  if (::geteuid() == 0 || ::getegid() == group) {
+    return true;
+  }
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) {
+    return false;
+  }
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  const int listed = ::getgroups(count, groups.data());
+  return listed > 0 &&
+         std::find(groups.begin(), groups.begin() + listed, group) != groups.begin() + listed;
+}
+
+// Gives the file an owner and a group (-1 keeps either). A change that this
+// process's own rights allow (root's any, a member's its group) and the system
+// still refuses has been taken away by a sandbox (a system call filter, a user
+// namespace that maps the group to nobody): the shared home's rules cannot hold
+// then, and that is a failure, not a file quietly left with another group. A
+// change beyond the process's rights is only tried: the file keeps what it has.
+inline Status give_owner(int handle, uid_t owner, gid_t group, const std::string& path) {
+  if (::fchown(handle, owner, group) == 0) {
+    return ok_status();
+  }
+  const bool owner_allowed = owner == static_cast<uid_t>(-1) || ::geteuid() == 0;
+  const bool group_allowed = group == static_cast<gid_t>(-1) || may_take_group(group);
+  if (owner_allowed && group_allowed) {
+    const char* what = owner == static_cast<uid_t>(-1)   ? " on giving it its group"
+                       : group == static_cast<gid_t>(-1) ? " on giving it its owner"
+                                                         : " on giving it its owner and group";
+    return SysError{path, std::string(std::strerror(errno)) + what};
+  }
+  return ok_status();
+}
+
 // A file just created in a directory takes the directory's group, as in a setgid
 // directory, and gets group read and write when the directory is group-writable,
 // so that every node user of a shared home may use it whatever the creator's
@@ -133,9 +172,9 @@ inline Status fit_to_directory(int handle, const std::string& name, const std::s
     return last_error(path);
   }
   if (::geteuid() == 0 && directory.st_uid != 0 && own.st_uid != directory.st_uid) {
-    static_cast<void>(::fchown(handle, directory.st_uid, directory.st_gid));
+    TRY(give_owner(handle, directory.st_uid, directory.st_gid, path));
   } else if (own.st_gid != directory.st_gid) {
-    static_cast<void>(::fchown(handle, static_cast<uid_t>(-1), directory.st_gid));
+    TRY(give_owner(handle, static_cast<uid_t>(-1), directory.st_gid, path));
   }
   if ((directory.st_mode & S_IWGRP) == 0) {
     return ok_status();

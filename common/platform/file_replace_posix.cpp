@@ -119,17 +119,18 @@ void copy_attributes(int from, int to) {
 // the new file back to the BBS's own user), its extended attributes and its
 // permission bits. The group is set apart from the owner, since an ordinary user
 // may give a file a group of their own but never another owner. A refusal of the
-// group (a user not in it) leaves the new file with the group it was created with.
+// group (a user not in it) leaves the new file with the group it was created with;
+// a refusal of what the user may do is a failure (give_owner).
 Status copy_rights(int handle, const OldFile& old, const std::string& path) {
   struct stat own {};
   if (::fstat(handle, &own) != 0) {
     return last_error(path);
   }
   if (own.st_gid != old.status.st_gid) {
-    static_cast<void>(::fchown(handle, static_cast<uid_t>(-1), old.status.st_gid));
+    TRY(posix::give_owner(handle, static_cast<uid_t>(-1), old.status.st_gid, path));
   }
   if (own.st_uid != old.status.st_uid) {
-    static_cast<void>(::fchown(handle, old.status.st_uid, static_cast<gid_t>(-1)));
+    TRY(posix::give_owner(handle, old.status.st_uid, static_cast<gid_t>(-1), path));
   }
   copy_attributes(old.descriptor.get(), handle);
   // After the owner: a change of owner clears the set-user-ID bit. After the access

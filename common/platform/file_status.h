@@ -20,6 +20,9 @@ struct EntryStatus {
   // means creating and removing files in it.
   bool readable = false;
   bool writable = false;
+  // Why a write would be refused, in the system's words ("Read-only file system"),
+  // where the system tells; empty when writable, or when it does not tell.
+  std::string write_refusal;
   // Whether the users of its group may write it too, and its group: what every
   // node user of a shared home needs. Where files have no group (Windows), always
   // so, with group 0.

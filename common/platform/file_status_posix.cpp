@@ -50,6 +50,9 @@ Result<EntryStatus> entry_status(const std::string& path) {
   const int search = entry.type == EntryType::kDirectory ? X_OK : 0;
   entry.readable = may(where, R_OK | search);
   entry.writable = may(where, W_OK | search);
+  if (!entry.writable) {
+    entry.write_refusal = std::strerror(errno);
+  }
   entry.group_writable = (status.st_mode & S_IWGRP) != 0;
   entry.group = status.st_gid;
   return entry;

@@ -13,6 +13,7 @@
 
 #include "built_programs.h"
 #include "program_run.h"
+#include "special_files.h"
 #include "temp_dir.h"
 
 namespace fm::testing {
@@ -85,7 +86,13 @@ TEST(CheckOptions, HelpAndVersionAnswerWithoutARun) {
   for (const ProgramLaunch& launch : both_programs(home, {"--version"})) {
     const ProgramOutcome outcome = run_program(launch);
     EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_EQ(outcome.out, program_name(launch) + " (" PROJECT_NAME ") " PROJECT_VERSION "\n");
+    // The banner's own version is told apart from the package's.
+    const std::string banner = program_name(launch) == "TopBoard" ? "1.4" : "1.7";
+    EXPECT_EQ(outcome.out, program_name(launch) +
+                               " (" PROJECT_NAME ") " PROJECT_VERSION
+                               "\nPackage version " PROJECT_VERSION "; " +
+                               program_name(launch) +
+                               "'s own version, which its banner shows: " + banner + "\n");
   }
   // No after-call run took place: it would have written the leaderboard and the lock file.
   EXPECT_EQ(snapshot(home.path()), before);
@@ -145,6 +152,37 @@ TEST(CheckOptions, TheCheckChangesNoFileOfTheHome) {
     EXPECT_EQ(snapshot(home.path()), before) << program_name(launch);
   }
   EXPECT_FALSE(home.exists("FASTMOVE.LCK"));
+}
+
+// On a file system mounted read-only the check gives the reason the programs
+// fail with there, not the one of a file they may not write.
+TEST(CheckOptions, ARead_OnlyFileSystemIsNamedAsSuch) {
+  const ExampleHome home;
+  home.write("FASTMOVE.DAT", std::string(3420, ' '));
+  home.write("FASTMOVE.LCK", "");
+  home.write("FASTMOVE.BBS", "x");
+  if (const std::optional<std::string> reason = mount_read_only(home.path().string())) {
+    GTEST_SKIP() << *reason;
+  }
+  struct Unmount {
+    const ExampleHome& home;
+    ~Unmount() { unmount_read_only(home.path().string()); }
+  } unmount{home};
+  const ProgramOutcome outcome = run_program(both_programs(home, {"--check"}).front());
+  EXPECT_EQ(outcome.exit_status, 1);
+  for (const std::string_view label :
+       {"HOMEPATH: ", "FASTMOVE.DAT: ", "FASTMOVE.LCK: ", "FASTMOVE.BBS: "}) {
+    const std::vector<std::string> lines = lines_of(outcome.out);
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [label](const std::string& line) {
+                             return line.starts_with(label) &&
+                                    line.find("Read-only file system)") != std::string::npos;
+                           }),
+              lines.end())
+        << label << "\n"
+        << outcome.out;
+  }
+  EXPECT_EQ(outcome.out.find("Permission denied"), std::string::npos) << outcome.out;
 }
 
 }  // namespace

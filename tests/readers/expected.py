@@ -17,6 +17,23 @@ def leaderboard_text(data):
     return "".join("?" if b < 32 or b == 127 else bytes([b]).decode("cp437") for b in data)
 
 
+def bbs_name(config):
+    """The BBSNAME value as the web forms show it: UTF-8 when it is that, else code
+    page 437; None without the key or with an empty value."""
+    name = None
+    for line in config.split(b"\r\n"):
+        written = line.strip(b" \t")
+        if written.upper().startswith(b"BBSNAME"):
+            value = written[8:]
+            try:
+                text = value.decode("utf-8") if any(b > 127 for b in value) else None
+            except UnicodeDecodeError:
+                text = None
+            name = text if text is not None else leaderboard_text(value)
+            name = "".join("?" if ord(c) < 32 or ord(c) == 127 else c for c in name) or None
+    return name
+
+
 def options(config):
     extra, slot_limit, selected = 30.0, 10.0, list(CLASS_SPEEDS)
     for line in config.split(b"\r\n"):
@@ -79,4 +96,4 @@ def listing(config, leaderboard, display):
         if leaders:
             classes.append({"class": number, "heading_speed": heading, "leaders": leaders})
     assert next(figures, None) is None, "the display file shows more leaders than the leaderboard"
-    return {"options": chosen, "classes": classes}
+    return {"options": chosen, "classes": classes, "bbs_name": bbs_name(config)}

@@ -53,15 +53,17 @@ def _full_board():
 CASES = {
     "empty": (b"", board({})),
     "one_class": (b"SHOWBAUD=14400\r\n", board({2: [entry(1650, "Y", "Zmodem", "Jane Caller", 14400)]})),
-    "all_classes_full": (b"SHOWTOP=10\r\n", board(_full_board())),
+    "all_classes_full": (b"SHOWTOP=10\r\nBBSNAME=The Night Owl Multi-Node BBS of the Northern Valley\r\n",
+                         board(_full_board())),
     "awkward_names": (
-        b"SHOWTOP=6\r\nSHOWBAUD=2400,9600\r\n",
+        b"SHOWTOP=6\r\nSHOWBAUD=2400,9600\r\nBbsName=Caf\xc3\xa9 <Owl> & \"Co\"\r\n",
         board({
             3: [
                 entry(1100, "Y", "Z<modem>", b"Tom & Jerry <b>\"Q\" 'q'", 9600),
                 entry(900, "N", "X&Y", b"Ctl\x01\x07\x1b[2J\x7f end", 9600),
                 entry(0, "", "", b"", 0),
                 entry(850, "y", "Ymodem-G", b"Fran\x87ois M\x81ller \x9a\xe1\x84", 9600),
+                entry(840, "Y", "Xmodem-1K", b"Maximilianbartholomewwolfgangxyz", 9600),
             ],
             4: [entry(260, "", "Kermit", b"@0C@Red? \xc9\xcd\xbb box", 2400)],
         }),
@@ -75,7 +77,7 @@ CASES = {
         }),
     ),
     "long_bars": (
-        b"MNPEXTRA=-20\r\n",
+        b"MNPEXTRA=-20\r\nBBSNAME=Box \xc9\xcd\xbb BBS\r\n",
         board({5: [entry(240, "Y", "Zmodem", "Over Full Scale", 1200), entry(100, "N", "Zmodem", "Under", 1200)]}),
     ),
 }

@@ -151,6 +151,9 @@ def check_json(name, case_dir, config, leaderboard, display):
           "%s: MNP factor %r" % (name, got_options["mnp_factor"]))
     check(got_options["slot_limit"] == want["options"]["slot_limit"], name + ": slot limit")
     check(got_options["classes_shown"] == want["options"]["classes_shown"], name + ": classes shown")
+    check(document.get("bbs_name") == want["bbs_name"],
+          "%s: BBS name %r, not %r" % (name, document.get("bbs_name"), want["bbs_name"]))
+    check(list(document)[0] == ("bbs_name" if want["bbs_name"] else "title"), name + ": first member")
     check(len(document["classes"]) == len(want["classes"]), name + ": number of classes")
     for got, wanted in zip(document["classes"], want["classes"]):
         check(got["class"] == wanted["class"] and got["heading_speed"] == wanted["heading_speed"],

@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +115,7 @@ struct ForeignLink {
   const char* link;     // in the home
   bool target_exists;   // a root-owned file, else a dangling link
   bool bulletin_maker;  // TopBoard, the link at the display file in a sticky directory
+  friend void PrintTo(const ForeignLink& c, std::ostream* out) { *out << c.name; }
 };
 
 const ForeignLink kForeignLinks[] = {
@@ -293,6 +297,77 @@ TEST_F(SharedHome, RootRunByHandLeavesTheNodesWriting) {
   }
 }
 
+// Writes the text into a file of /proc/self; false when it cannot.
+bool write_self(const char* name, const std::string& text) {
+  const int handle = ::open(name, O_WRONLY | O_CLOEXEC);
+  if (handle < 0) {
+    return false;
+  }
+  const bool written =
+      ::write(handle, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return ::close(handle) == 0 && written;
+}
+
+// The launch run as the user, in the home's group, inside a user namespace that
+// maps that user alone, as systemd's PrivateUsers=yes runs a service: there the
+// home's group, and the user's membership of it, show as the overflow group. The
+// change of user made the process undumpable, which would leave its /proc files
+// root's; the maps are its own to write once it is dumpable again.
+ProgramLaunch in_namespace_of(ProgramLaunch launch, User user) {
+  launch.as_ordinary_user = true;
+  launch.child_setup = [user] {
+    const gid_t groups[] = {kBbsGroup};
+    if (::setgroups(1, groups) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0 ||
+        ::prctl(PR_SET_DUMPABLE, 1) != 0 || ::unshare(CLONE_NEWUSER) != 0) {
+      return false;
+    }
+    return write_self("/proc/self/uid_map",
+                      std::to_string(user.uid) + " " + std::to_string(user.uid) + " 1") &&
+           write_self("/proc/self/setgroups", "deny") &&
+           write_self("/proc/self/gid_map",
+                      std::to_string(user.gid) + " " + std::to_string(user.gid) + " 1");
+  };
+  return launch;
+}
+
+// A sandbox that hides the home's group from a node user who is in it: the new
+// leaderboard cannot take that group, whether it replaces one of the group or is
+// the first in the group's home. That is a failure, told on standard error, with
+// the old file kept, never a leaderboard quietly left to the user's own group;
+// the same run outside the sandbox keeps the group.
+TEST_F(SharedHome, AGroupThatASandboxHidesFailsTheWriteLoudly) {
+  if (std::system("unshare -U true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no user namespace may be made here";
+  }
+  share(home_, 0, 0770);
+  for (const bool existing : {true, false}) {
+    const std::string label = existing ? "replacing the leaderboard" : "creating it";
+    std::filesystem::remove(home_.file("FASTMOVE.DAT"));
+    if (existing) {
+      home_.write("FASTMOVE.DAT", filled_leaderboard());
+      ASSERT_EQ(::chown(home_.file("FASTMOVE.DAT").c_str(), 0, kBbsGroup), 0);
+      ASSERT_EQ(::chmod(home_.file("FASTMOVE.DAT").c_str(), 0660), 0);
+    }
+    add_call(home_, 1, 1500);
+    const ProgramOutcome hidden =
+        run_program(in_namespace_of(recorder_launch(home_.home(), 1), kNodeUserA));
+    EXPECT_EQ(hidden.exit_status, 1) << label;
+    EXPECT_EQ(hidden.err, "FASTMOVE: " + home_.file("FASTMOVE.DAT") +
+                              ": Invalid argument on giving it its group\n")
+        << label;
+    EXPECT_EQ(std::filesystem::exists(home_.file("FASTMOVE.DAT")), existing) << label;
+    if (existing) {
+      EXPECT_TRUE(home_.read("FASTMOVE.DAT") == filled_leaderboard()) << label << ": replaced";
+    }
+    const ProgramOutcome shown = run_program(as_user(recorder_launch(home_.home(), 1), kNodeUserA));
+    ASSERT_EQ(shown.exit_status, 0) << label << ": " << shown.err;
+    EXPECT_EQ(status_of(home_.file("FASTMOVE.DAT")).st_gid, kBbsGroup) << label;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(home_.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
+  }
+}
+
 // A user who can only read the lock file holds a shared lock on it: the recorder
 // waits 30 s, then ends with one line and status 1, and writes nothing.
 TEST_F(SharedHome, LockHeldByAnotherProcessEndsTheRunAfterTheBound) {
@@ -371,6 +446,7 @@ struct KilledWriter {
   bool bulletin_maker;
   const char* file;
   std::chrono::minutes old_enough;
+  friend void PrintTo(const KilledWriter& c, std::ostream* out) { *out << c.name; }
 };
 
 const KilledWriter kKilledWriters[] = {

@@ -22,4 +22,10 @@ bool make_fifo(const std::string& path);
 // it could not be made.
 bool make_socket(const std::string& path);
 
+// Mounts the directory over itself read-only (a bind mount), so that what it holds
+// lies on a read-only file system until unmount_read_only; the reason where that
+// cannot be done (not root, no right to mount, Windows), or nothing once done.
+std::optional<std::string> mount_read_only(const std::string& directory);
+void unmount_read_only(const std::string& directory);
+
 }  // namespace fm::testing

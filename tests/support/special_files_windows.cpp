@@ -21,4 +21,10 @@ bool make_socket(const std::string&) {
   return false;
 }
 
+std::optional<std::string> mount_read_only(const std::string&) {
+  return "Windows mounts no directory read-only for a test";
+}
+
+void unmount_read_only(const std::string&) {}
+
 }  // namespace fm::testing
