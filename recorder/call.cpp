@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <span>
 #include <utility>
 
@@ -60,9 +61,38 @@ void append_connection(LineWriter& line, const Call& call) {
   }
 }
 
+// Texts of the numbers 0 to kMaxDownloads, made once: every call's report line and
+// download list take them, and a block keeps at most kMaxDownloads downloads.
+using CountTexts = std::array<std::string, kMaxDownloads + 1>;
+
+template <typename MakeText>
+CountTexts texts_of_counts(MakeText make_text) {
+  CountTexts texts;
+  for (std::size_t n = 0; n < texts.size(); ++n) {
+    texts[n] = make_text(n);
+  }
+  return texts;
+}
+
+const CountTexts& download_counts() {
+  static const CountTexts kCounts =
+      texts_of_counts([](std::size_t n) { return number_text(static_cast<float>(n)); });
+  return kCounts;
+}
+
+const CountTexts& download_list_numbers() {
+  static const CountTexts kNumbers = texts_of_counts(list_number);
+  return kNumbers;
+}
+
 void append_downloads(LineWriter& line, std::size_t count) {
   line += " with";
-  line += number_text(static_cast<float>(count));
+  const CountTexts& counts = download_counts();
+  if (count < counts.size()) {
+    line += counts[count];
+  } else {
+    line += number_text(static_cast<float>(count));
+  }
   line += count == 1 ? " Download" : " Downloads";
   line += " to Check.";
 }
@@ -96,23 +126,42 @@ std::string speed_text(float connect_speed) {
   return text;
 }
 
+const std::string& SpeedTexts::text_of(float connect_speed) {
+  const auto bits = std::bit_cast<std::uint32_t>(connect_speed);
+  for (const Known& known : known_) {
+    if (known.speed_bits == bits) {
+      return known.text;
+    }
+  }
+  if (known_.size() < kKept) {
+    known_.push_back(Known{bits, speed_text(connect_speed)});
+    return known_.back().text;
+  }
+  Known& replaced = known_[next_replaced_];
+  next_replaced_ = (next_replaced_ + 1) % kKept;
+  replaced.speed_bits = bits;
+  assign_speed_text(connect_speed, replaced.text);
+  return replaced.text;
+}
+
 std::optional<Call> parse_call(CallBlock block) {
   Call call;
-  if (!parse_call(block, call)) {
+  SpeedTexts speed_texts;
+  if (!parse_call(block, call, speed_texts)) {
     return std::nullopt;
   }
   return call;
 }
 
 // A name ends at a " [", so a header line with a name always holds a "[".
-bool parse_call(CallBlock& block, Call& call) {
+bool parse_call(CallBlock& block, Call& call, SpeedTexts& speed_texts) {
   const std::optional<std::string_view> name = logged_caller_name(block.header_line);
   if (!name) {
     return false;
   }
   name_casing(*name, call.caller_name);
   call.connect_speed = connect_speed(block.header_line);
-  assign_speed_text(call.connect_speed, call.speed_text);
+  call.speed_text = speed_texts.text_of(call.connect_speed);
   call.mnp_flag = MnpFlag::from_second_line(block.second_line);
   call.downloads.swap(block.downloads);
   return true;
@@ -157,26 +206,9 @@ std::string list_number(std::size_t number) {
   return picture_format("##)", static_cast<double>(number));
 }
 
-namespace {
-
-// The numbers of a download list, made once: every call's list and its re-print
-// take them, and a block keeps at most kMaxDownloads downloads.
-const std::array<std::string, kMaxDownloads + 1>& download_list_numbers() {
-  static const std::array<std::string, kMaxDownloads + 1> kNumbers = [] {
-    std::array<std::string, kMaxDownloads + 1> numbers;
-    for (std::size_t n = 0; n < numbers.size(); ++n) {
-      numbers[n] = list_number(n);
-    }
-    return numbers;
-  }();
-  return kNumbers;
-}
-
-}  // namespace
-
 // The number is a picture's output, so only the text after it is fitted.
 void write_download_list_line(Console& console, std::size_t number, std::string_view download) {
-  const std::array<std::string, kMaxDownloads + 1>& numbers = download_list_numbers();
+  const CountTexts& numbers = download_list_numbers();
   console.write_unfitted(number < numbers.size() ? numbers[number] : list_number(number));
   console.write_line(from_column(download, kListTextColumn));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -54,6 +56,35 @@ TEST(ConnectSpeed, ReadAfterTheFirstAtOrFromColumnThree) {
   for (const auto& c : cases) {
     EXPECT_EQ(connect_speed(c.header), c.speed) << c.header;
     EXPECT_EQ(speed_text(connect_speed(c.header)), c.text) << c.header;
+  }
+}
+
+// The texts are kept and handed out again: a speed met again, also after its
+// text was given up for others, still gets its own.
+TEST(SpeedTexts, EverySpeedGetsItsOwnTextHoweverOftenAndLateItComes) {
+  std::vector<float> speeds = {0,     -0.0F, 300,
+                               19200, 14400, 1234567936,
+                               0.5F,  -2400, std::numeric_limits<float>::quiet_NaN()};
+  for (int n = 1; n <= 30; ++n) {
+    speeds.push_back(static_cast<float>(n * 1200));
+  }
+  SpeedTexts texts;
+  for (int round = 0; round < 2; ++round) {
+    for (const float speed : speeds) {
+      EXPECT_EQ(texts.text_of(speed), speed_text(speed)) << speed;
+    }
+    std::reverse(speeds.begin(), speeds.end());
+  }
+}
+
+TEST(ParseCall, ReusedCallTakesEachBlocksOwnSpeed) {
+  Call call;
+  SpeedTexts texts;
+  for (const char* speed : {"2400", "14400", "2400", "Local"}) {
+    CallBlock block;
+    block.header_line = std::string("18:02 KATE [Node 1] at ") + speed;
+    ASSERT_TRUE(parse_call(block, call, texts));
+    EXPECT_EQ(call.speed_text, std::string(speed) == "Local" ? "0" : speed);
   }
 }
 
@@ -146,6 +177,10 @@ TEST(ReportLine, NamesCallerConnectionAndDownloadCount) {
        "Caller was Al at 300 with 9 Downloads to Check."},
       {make_call("Al", "300", MnpFlag(), 10), RecorderMode::kWholeLog,
        "Caller was Al at 300 with 10 Downloads to Check."},
+      {make_call("Al", "300", MnpFlag(), 200), RecorderMode::kWholeLog,
+       "Caller was Al at 300 with 200 Downloads to Check."},
+      {make_call("Al", "300", MnpFlag(), 201), RecorderMode::kWholeLog,
+       "Caller was Al at 300 with 201 Downloads to Check."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(report_line(c.call, c.mode), padded(c.line));
