@@ -97,7 +97,7 @@ Status ReverseLineReader::load_block_ending_at(std::uint64_t end) {
   const std::string_view bytes(block_.bytes.data(), block_.bytes.size());
   for (std::size_t at = bytes.find(kCarriageReturn); at != std::string_view::npos;
        at = bytes.find(kCarriageReturn, at + 1)) {
-    block_.line_ends.push_back(at);
+    block_.line_ends.push_back(static_cast<std::uint32_t>(at));
   }
   return ok_status();
 }
