@@ -61,45 +61,32 @@ void append_connection(LineWriter& line, const Call& call) {
   }
 }
 
-// Texts of the numbers 0 to kMaxDownloads, made once: every call's report line and
-// download list take them, and a block keeps at most kMaxDownloads downloads.
+// The numbers of a download list, made once: every call's list and its re-print
+// take them, and a block keeps at most kMaxDownloads downloads.
 using CountTexts = std::array<std::string, kMaxDownloads + 1>;
 
-template <typename MakeText>
-CountTexts texts_of_counts(MakeText make_text) {
-  CountTexts texts;
-  for (std::size_t n = 0; n < texts.size(); ++n) {
-    texts[n] = make_text(n);
-  }
-  return texts;
-}
-
-const CountTexts& download_counts() {
-  static const CountTexts kCounts =
-      texts_of_counts([](std::size_t n) { return number_text(static_cast<float>(n)); });
-  return kCounts;
-}
-
 const CountTexts& download_list_numbers() {
-  static const CountTexts kNumbers = texts_of_counts(list_number);
+  static const CountTexts kNumbers = [] {
+    CountTexts numbers;
+    for (std::size_t n = 0; n < numbers.size(); ++n) {
+      numbers[n] = list_number(n);
+    }
+    return numbers;
+  }();
   return kNumbers;
 }
 
-void append_downloads(LineWriter& line, std::size_t count) {
+void append_downloads(LineWriter& line, std::size_t count, NumberTexts& number_texts) {
   line += " with";
-  const CountTexts& counts = download_counts();
-  if (count < counts.size()) {
-    line += counts[count];
-  } else {
-    line += number_text(static_cast<float>(count));
-  }
+  line += number_texts.text_of(static_cast<float>(count));
   line += count == 1 ? " Download" : " Downloads";
   line += " to Check.";
 }
 
-// speed_text written over text, whose storage is reused.
-void assign_speed_text(float connect_speed, std::string& text) {
-  text.assign(number_text(connect_speed), 1);
+// The speed text is the connect speed's number text without its sign position,
+// written over text, whose storage is reused.
+void assign_speed_text(std::string_view speed_number_text, std::string& text) {
+  text.assign(speed_number_text.substr(1));
 }
 
 }  // namespace
@@ -122,46 +109,46 @@ float connect_speed(std::string_view header_line) {
 
 std::string speed_text(float connect_speed) {
   std::string text;
-  assign_speed_text(connect_speed, text);
+  assign_speed_text(number_text(connect_speed), text);
   return text;
 }
 
-const std::string& SpeedTexts::text_of(float connect_speed) {
-  const auto bits = std::bit_cast<std::uint32_t>(connect_speed);
+const std::string& NumberTexts::text_of(float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
   for (const Known& known : known_) {
-    if (known.speed_bits == bits) {
+    if (known.value_bits == bits) {
       return known.text;
     }
   }
   if (known_.size() < kKept) {
-    known_.push_back(Known{bits, speed_text(connect_speed)});
+    known_.push_back(Known{bits, number_text(value)});
     return known_.back().text;
   }
   Known& replaced = known_[next_replaced_];
   next_replaced_ = (next_replaced_ + 1) % kKept;
-  replaced.speed_bits = bits;
-  assign_speed_text(connect_speed, replaced.text);
+  replaced.value_bits = bits;
+  replaced.text = number_text(value);
   return replaced.text;
 }
 
 std::optional<Call> parse_call(CallBlock block) {
   Call call;
-  SpeedTexts speed_texts;
-  if (!parse_call(block, call, speed_texts)) {
+  NumberTexts number_texts;
+  if (!parse_call(block, call, number_texts)) {
     return std::nullopt;
   }
   return call;
 }
 
 // A name ends at a " [", so a header line with a name always holds a "[".
-bool parse_call(CallBlock& block, Call& call, SpeedTexts& speed_texts) {
+bool parse_call(CallBlock& block, Call& call, NumberTexts& number_texts) {
   const std::optional<std::string_view> name = logged_caller_name(block.header_line);
   if (!name) {
     return false;
   }
   name_casing(*name, call.caller_name);
   call.connect_speed = connect_speed(block.header_line);
-  call.speed_text = speed_texts.text_of(call.connect_speed);
+  assign_speed_text(number_texts.text_of(call.connect_speed), call.speed_text);
   call.mnp_flag = MnpFlag::from_second_line(block.second_line);
   call.downloads.swap(block.downloads);
   return true;
@@ -170,7 +157,8 @@ bool parse_call(CallBlock& block, Call& call, SpeedTexts& speed_texts) {
 namespace {
 
 // Written in place, so that a report costs no allocation.
-void write_report_line(const Call& call, RecorderMode mode, std::span<char, kReportWidth> out) {
+void write_report_line(const Call& call, RecorderMode mode, NumberTexts& number_texts,
+                       std::span<char, kReportWidth> out) {
   LineWriter line(out);
   if (mode == RecorderMode::kAfterCall) {
     line += "Last ";
@@ -178,7 +166,7 @@ void write_report_line(const Call& call, RecorderMode mode, std::span<char, kRep
   line += "Caller was ";
   line += call.caller_name;
   append_connection(line, call);
-  append_downloads(line, call.downloads.size());
+  append_downloads(line, call.downloads.size(), number_texts);
   line.pad();
 }
 
@@ -198,7 +186,9 @@ void move_up_over_list(Console& console, std::size_t rows) {
 
 std::string report_line(const Call& call, RecorderMode mode) {
   std::string line(kReportWidth, ' ');
-  write_report_line(call, mode, std::span<char, kReportWidth>(line.data(), kReportWidth));
+  NumberTexts number_texts;
+  write_report_line(call, mode, number_texts,
+                    std::span<char, kReportWidth>(line.data(), kReportWidth));
   return line;
 }
 
@@ -213,9 +203,10 @@ void write_download_list_line(Console& console, std::size_t number, std::string_
   console.write_line(from_column(download, kListTextColumn));
 }
 
-void print_call_report(Console& console, const Call& call, RecorderMode mode) {
+void print_call_report(Console& console, const Call& call, RecorderMode mode,
+                       NumberTexts& number_texts) {
   std::array<char, kReportWidth> line;
-  write_report_line(call, mode, line);
+  write_report_line(call, mode, number_texts, line);
   console.write_line(std::string_view(line.data(), line.size()));
   if (mode == RecorderMode::kAfterCall) {
     console.write(std::string_view(&kLineFeed, 1));

@@ -49,19 +49,19 @@ float connect_speed(std::string_view header_line);
 // The number text without its sign position: 16800 gives '16800'.
 std::string speed_text(float connect_speed);
 
-// The speed texts of the connect speeds met so far in a walk of the log, each
-// made once: a log names few distinct speeds, and making a number's text costs
-// more than the rest of reading a call. The texts kept are bounded; the oldest
-// is made again when it comes back.
-class SpeedTexts {
+// The number texts that a walk of the log writes again and again (connect
+// speeds, download counts), each made once: a log names few distinct speeds and
+// counts, and making a number's text costs more than the rest of reading a call.
+// The texts kept are bounded; the oldest is made again when it comes back.
+class NumberTexts {
  public:
-  // speed_text(connect_speed), kept until the next call.
-  const std::string& text_of(float connect_speed);
+  // number_text(value), kept until the next call.
+  const std::string& text_of(float value);
 
  private:
   static constexpr std::size_t kKept = 16;
   struct Known {
-    std::uint32_t speed_bits = 0;  // the float's own bits: every value has its text
+    std::uint32_t value_bits = 0;  // the float's own bits: every value has its text
     std::string text;
   };
   std::vector<Known> known_;
@@ -73,7 +73,7 @@ class SpeedTexts {
 std::optional<Call> parse_call(CallBlock block);
 // The same into call, whose storage is reused: false for a block that is no
 // caller's. The block and the call trade their download tables.
-bool parse_call(CallBlock& block, Call& call, SpeedTexts& speed_texts);
+bool parse_call(CallBlock& block, Call& call, NumberTexts& number_texts);
 
 // 'Last Caller was John Smith at 14400MNP with 2 Downloads to Check.' padded or cut
 // to 78 columns; "Last " only in after-call mode.
@@ -87,6 +87,7 @@ void write_download_list_line(Console& console, std::size_t number, std::string_
 
 // The report line, the download list in colour 7 on 0, and the cursor moved back
 // up to the row of the first list line.
-void print_call_report(Console& console, const Call& call, RecorderMode mode);
+void print_call_report(Console& console, const Call& call, RecorderMode mode,
+                       NumberTexts& number_texts);
 
 }  // namespace fm

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "bbs/conversions.h"
+
 namespace fm {
 namespace {
 
@@ -59,27 +61,27 @@ TEST(ConnectSpeed, ReadAfterTheFirstAtOrFromColumnThree) {
   }
 }
 
-// The texts are kept and handed out again: a speed met again, also after its
+// The texts are kept and handed out again: a number met again, also after its
 // text was given up for others, still gets its own.
-TEST(SpeedTexts, EverySpeedGetsItsOwnTextHoweverOftenAndLateItComes) {
-  std::vector<float> speeds = {0,     -0.0F, 300,
+TEST(NumberTexts, EveryNumberGetsItsOwnTextHoweverOftenAndLateItComes) {
+  std::vector<float> values = {0,     -0.0F, 300,
                                19200, 14400, 1234567936,
                                0.5F,  -2400, std::numeric_limits<float>::quiet_NaN()};
   for (int n = 1; n <= 30; ++n) {
-    speeds.push_back(static_cast<float>(n * 1200));
+    values.push_back(static_cast<float>(n * 1200));
   }
-  SpeedTexts texts;
+  NumberTexts texts;
   for (int round = 0; round < 2; ++round) {
-    for (const float speed : speeds) {
-      EXPECT_EQ(texts.text_of(speed), speed_text(speed)) << speed;
+    for (const float value : values) {
+      EXPECT_EQ(texts.text_of(value), number_text(value)) << value;
     }
-    std::reverse(speeds.begin(), speeds.end());
+    std::reverse(values.begin(), values.end());
   }
 }
 
 TEST(ParseCall, ReusedCallTakesEachBlocksOwnSpeed) {
   Call call;
-  SpeedTexts texts;
+  NumberTexts texts;
   for (const char* speed : {"2400", "14400", "2400", "Local"}) {
     CallBlock block;
     block.header_line = std::string("18:02 KATE [Node 1] at ") + speed;
@@ -197,7 +199,8 @@ TEST(PrintCallReport, AfterCallLeavesTheCursorOnTheFirstListLine) {
   Console console;
   console.set_colour(palette::kYellow, palette::kBlack);
   const Call call = make_call("John Smith", "14400", MnpFlag('Y'), 2);
-  print_call_report(console, call, RecorderMode::kAfterCall);
+  NumberTexts texts;
+  print_call_report(console, call, RecorderMode::kAfterCall, texts);
 
   const Screen& screen = console.screen();
   EXPECT_EQ(screen.row_text(1),
@@ -218,7 +221,8 @@ TEST(PrintCallReport, AfterCallLeavesTheCursorOnTheFirstListLine) {
 TEST(PrintCallReport, WholeLogHasNoEmptyLineAndNoDownloadsMovesBackToTheSameRow) {
   Console console;
   console.end_line();
-  print_call_report(console, make_call("Sysop", "0", MnpFlag(), 0), RecorderMode::kWholeLog);
+  NumberTexts texts;
+  print_call_report(console, make_call("Sysop", "0", MnpFlag(), 0), RecorderMode::kWholeLog, texts);
   const Screen& screen = console.screen();
   EXPECT_EQ(screen.row_text(2), "Caller was Sysop on Locally with 0 Downloads to Check.");
   EXPECT_EQ(screen.row(), 3);

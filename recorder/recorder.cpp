@@ -80,7 +80,7 @@ class Recorder {
   Leaderboard leaderboard_;
   CallBlockBuilder block_builder_;
   Call call_;
-  SpeedTexts speed_texts_;
+  NumberTexts number_texts_;
   // Why the hold could not be ended before the console wrote: the run's error,
   // taken up by the step that was writing.
   std::optional<SysError> output_failure_;
@@ -122,10 +122,10 @@ Status Recorder::whole_log(ReverseLineReader& log) {
 
 // A call whose merge fails is still reported; its list is not printed over.
 Status Recorder::merge_block(CallBlock& block) {
-  if (!parse_call(block, call_, speed_texts_)) {
+  if (!parse_call(block, call_, number_texts_)) {
     return ok_status();
   }
-  print_call_report(console_, call_, context_.mode);
+  print_call_report(console_, call_, context_.mode, number_texts_);
   TRY(output_status());
   const std::size_t entered = TRY(leaderboard_.merge(console_, call_, mnp_factor_));
   note_recorded(entered);
