@@ -18,10 +18,11 @@ void BM_ConsoleCallReport(benchmark::State& state) {
   }
   const fm::Call call = *fm::parse_call(std::move(builder).finish());
   std::int64_t bytes = 0;
+  fm::NumberTexts number_texts;
   fm::Console console(
       fm::make_plain_output(false, [&bytes](std::string_view out) { bytes += out.size(); }));
   for (auto _ : state) {
-    fm::print_call_report(console, call, fm::RecorderMode::kWholeLog);
+    fm::print_call_report(console, call, fm::RecorderMode::kWholeLog, number_texts);
     for (std::size_t i = 0; i < call.downloads.size(); ++i) {
       fm::write_download_list_line(console, i + 1, call.downloads[i]);
     }

@@ -69,7 +69,8 @@ void merge_block(fm::Console& console, std::vector<fm::WorkTable>& leaderboard,
   if (!call) {
     return;
   }
-  fm::print_call_report(console, *call, fm::RecorderMode::kWholeLog);
+  fm::NumberTexts number_texts;
+  fm::print_call_report(console, *call, fm::RecorderMode::kWholeLog, number_texts);
   const fm::SpeedClass speed_class = fm::SpeedClass::for_speed_text(call->speed_text);
   fm::WorkTable& table = leaderboard[static_cast<std::size_t>(speed_class.number() - 1)];
   fm::merge_call(console, table, *call, kDefaultMnpFactor);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <span>
 #include <utility>
 
@@ -60,16 +61,32 @@ void append_connection(LineWriter& line, const Call& call) {
   }
 }
 
-void append_downloads(LineWriter& line, std::size_t count) {
+// The numbers of a download list, made once: every call's list and its re-print
+// take them, and a block keeps at most kMaxDownloads downloads.
+using CountTexts = std::array<std::string, kMaxDownloads + 1>;
+
+const CountTexts& download_list_numbers() {
+  static const CountTexts kNumbers = [] {
+    CountTexts numbers;
+    for (std::size_t n = 0; n < numbers.size(); ++n) {
+      numbers[n] = list_number(n);
+    }
+    return numbers;
+  }();
+  return kNumbers;
+}
+
+void append_downloads(LineWriter& line, std::size_t count, NumberTexts& number_texts) {
   line += " with";
-  line += number_text(static_cast<float>(count));
+  line += number_texts.text_of(static_cast<float>(count));
   line += count == 1 ? " Download" : " Downloads";
   line += " to Check.";
 }
 
-// speed_text written over text, whose storage is reused.
-void assign_speed_text(float connect_speed, std::string& text) {
-  text.assign(number_text(connect_speed), 1);
+// The speed text is the connect speed's number text without its sign position,
+// written over text, whose storage is reused.
+void assign_speed_text(std::string_view speed_number_text, std::string& text) {
+  text.assign(speed_number_text.substr(1));
 }
 
 }  // namespace
@@ -92,27 +109,46 @@ float connect_speed(std::string_view header_line) {
 
 std::string speed_text(float connect_speed) {
   std::string text;
-  assign_speed_text(connect_speed, text);
+  assign_speed_text(number_text(connect_speed), text);
   return text;
+}
+
+const std::string& NumberTexts::text_of(float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  for (const Known& known : known_) {
+    if (known.value_bits == bits) {
+      return known.text;
+    }
+  }
+  if (known_.size() < kKept) {
+    known_.push_back(Known{bits, number_text(value)});
+    return known_.back().text;
+  }
+  Known& replaced = known_[next_replaced_];
+  next_replaced_ = (next_replaced_ + 1) % kKept;
+  replaced.value_bits = bits;
+  replaced.text = number_text(value);
+  return replaced.text;
 }
 
 std::optional<Call> parse_call(CallBlock block) {
   Call call;
-  if (!parse_call(block, call)) {
+  NumberTexts number_texts;
+  if (!parse_call(block, call, number_texts)) {
     return std::nullopt;
   }
   return call;
 }
 
 // A name ends at a " [", so a header line with a name always holds a "[".
-bool parse_call(CallBlock& block, Call& call) {
+bool parse_call(CallBlock& block, Call& call, NumberTexts& number_texts) {
   const std::optional<std::string_view> name = logged_caller_name(block.header_line);
   if (!name) {
     return false;
   }
   name_casing(*name, call.caller_name);
   call.connect_speed = connect_speed(block.header_line);
-  assign_speed_text(call.connect_speed, call.speed_text);
+  assign_speed_text(number_texts.text_of(call.connect_speed), call.speed_text);
   call.mnp_flag = MnpFlag::from_second_line(block.second_line);
   call.downloads.swap(block.downloads);
   return true;
@@ -121,7 +157,8 @@ bool parse_call(CallBlock& block, Call& call) {
 namespace {
 
 // Written in place, so that a report costs no allocation.
-void write_report_line(const Call& call, RecorderMode mode, std::span<char, kReportWidth> out) {
+void write_report_line(const Call& call, RecorderMode mode, NumberTexts& number_texts,
+                       std::span<char, kReportWidth> out) {
   LineWriter line(out);
   if (mode == RecorderMode::kAfterCall) {
     line += "Last ";
@@ -129,7 +166,7 @@ void write_report_line(const Call& call, RecorderMode mode, std::span<char, kRep
   line += "Caller was ";
   line += call.caller_name;
   append_connection(line, call);
-  append_downloads(line, call.downloads.size());
+  append_downloads(line, call.downloads.size(), number_texts);
   line.pad();
 }
 
@@ -149,7 +186,9 @@ void move_up_over_list(Console& console, std::size_t rows) {
 
 std::string report_line(const Call& call, RecorderMode mode) {
   std::string line(kReportWidth, ' ');
-  write_report_line(call, mode, std::span<char, kReportWidth>(line.data(), kReportWidth));
+  NumberTexts number_texts;
+  write_report_line(call, mode, number_texts,
+                    std::span<char, kReportWidth>(line.data(), kReportWidth));
   return line;
 }
 
@@ -157,33 +196,17 @@ std::string list_number(std::size_t number) {
   return picture_format("##)", static_cast<double>(number));
 }
 
-namespace {
-
-// The numbers of a download list, made once: every call's list and its re-print
-// take them, and a block keeps at most kMaxDownloads downloads.
-const std::array<std::string, kMaxDownloads + 1>& download_list_numbers() {
-  static const std::array<std::string, kMaxDownloads + 1> kNumbers = [] {
-    std::array<std::string, kMaxDownloads + 1> numbers;
-    for (std::size_t n = 0; n < numbers.size(); ++n) {
-      numbers[n] = list_number(n);
-    }
-    return numbers;
-  }();
-  return kNumbers;
-}
-
-}  // namespace
-
 // The number is a picture's output, so only the text after it is fitted.
 void write_download_list_line(Console& console, std::size_t number, std::string_view download) {
-  const std::array<std::string, kMaxDownloads + 1>& numbers = download_list_numbers();
+  const CountTexts& numbers = download_list_numbers();
   console.write_unfitted(number < numbers.size() ? numbers[number] : list_number(number));
   console.write_line(from_column(download, kListTextColumn));
 }
 
-void print_call_report(Console& console, const Call& call, RecorderMode mode) {
+void print_call_report(Console& console, const Call& call, RecorderMode mode,
+                       NumberTexts& number_texts) {
   std::array<char, kReportWidth> line;
-  write_report_line(call, mode, line);
+  write_report_line(call, mode, number_texts, line);
   console.write_line(std::string_view(line.data(), line.size()));
   if (mode == RecorderMode::kAfterCall) {
     console.write(std::string_view(&kLineFeed, 1));

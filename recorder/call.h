@@ -6,6 +6,7 @@
 // the cursor left at the start of the list so the leaderboard merge prints over it.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,12 +49,31 @@ float connect_speed(std::string_view header_line);
 // The number text without its sign position: 16800 gives '16800'.
 std::string speed_text(float connect_speed);
 
+// The number texts that a walk of the log writes again and again (connect
+// speeds, download counts), each made once: a log names few distinct speeds and
+// counts, and making a number's text costs more than the rest of reading a call.
+// The texts kept are bounded; the oldest is made again when it comes back.
+class NumberTexts {
+ public:
+  // number_text(value), kept until the next call.
+  const std::string& text_of(float value);
+
+ private:
+  static constexpr std::size_t kKept = 16;
+  struct Known {
+    std::uint32_t value_bits = 0;  // the float's own bits: every value has its text
+    std::string text;
+  };
+  std::vector<Known> known_;
+  std::size_t next_replaced_ = 0;
+};
+
 // A caller's call block has "[" in its header line and a caller name; any other
 // block gives nullopt.
 std::optional<Call> parse_call(CallBlock block);
 // The same into call, whose storage is reused: false for a block that is no
 // caller's. The block and the call trade their download tables.
-bool parse_call(CallBlock& block, Call& call);
+bool parse_call(CallBlock& block, Call& call, NumberTexts& number_texts);
 
 // 'Last Caller was John Smith at 14400MNP with 2 Downloads to Check.' padded or cut
 // to 78 columns; "Last " only in after-call mode.
@@ -67,6 +87,7 @@ void write_download_list_line(Console& console, std::size_t number, std::string_
 
 // The report line, the download list in colour 7 on 0, and the cursor moved back
 // up to the row of the first list line.
-void print_call_report(Console& console, const Call& call, RecorderMode mode);
+void print_call_report(Console& console, const Call& call, RecorderMode mode,
+                       NumberTexts& number_texts);
 
 }  // namespace fm

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "bbs/conversions.h"
 
 namespace fm {
 namespace {
@@ -54,6 +58,35 @@ TEST(ConnectSpeed, ReadAfterTheFirstAtOrFromColumnThree) {
   for (const auto& c : cases) {
     EXPECT_EQ(connect_speed(c.header), c.speed) << c.header;
     EXPECT_EQ(speed_text(connect_speed(c.header)), c.text) << c.header;
+  }
+}
+
+// The texts are kept and handed out again: a number met again, also after its
+// text was given up for others, still gets its own.
+TEST(NumberTexts, EveryNumberGetsItsOwnTextHoweverOftenAndLateItComes) {
+  std::vector<float> values = {0,     -0.0F, 300,
+                               19200, 14400, 1234567936,
+                               0.5F,  -2400, std::numeric_limits<float>::quiet_NaN()};
+  for (int n = 1; n <= 30; ++n) {
+    values.push_back(static_cast<float>(n * 1200));
+  }
+  NumberTexts texts;
+  for (int round = 0; round < 2; ++round) {
+    for (const float value : values) {
+      EXPECT_EQ(texts.text_of(value), number_text(value)) << value;
+    }
+    std::reverse(values.begin(), values.end());
+  }
+}
+
+TEST(ParseCall, ReusedCallTakesEachBlocksOwnSpeed) {
+  Call call;
+  NumberTexts texts;
+  for (const char* speed : {"2400", "14400", "2400", "Local"}) {
+    CallBlock block;
+    block.header_line = std::string("18:02 KATE [Node 1] at ") + speed;
+    ASSERT_TRUE(parse_call(block, call, texts));
+    EXPECT_EQ(call.speed_text, std::string(speed) == "Local" ? "0" : speed);
   }
 }
 
@@ -146,6 +179,10 @@ TEST(ReportLine, NamesCallerConnectionAndDownloadCount) {
        "Caller was Al at 300 with 9 Downloads to Check."},
       {make_call("Al", "300", MnpFlag(), 10), RecorderMode::kWholeLog,
        "Caller was Al at 300 with 10 Downloads to Check."},
+      {make_call("Al", "300", MnpFlag(), 200), RecorderMode::kWholeLog,
+       "Caller was Al at 300 with 200 Downloads to Check."},
+      {make_call("Al", "300", MnpFlag(), 201), RecorderMode::kWholeLog,
+       "Caller was Al at 300 with 201 Downloads to Check."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(report_line(c.call, c.mode), padded(c.line));
@@ -162,7 +199,8 @@ TEST(PrintCallReport, AfterCallLeavesTheCursorOnTheFirstListLine) {
   Console console;
   console.set_colour(palette::kYellow, palette::kBlack);
   const Call call = make_call("John Smith", "14400", MnpFlag('Y'), 2);
-  print_call_report(console, call, RecorderMode::kAfterCall);
+  NumberTexts texts;
+  print_call_report(console, call, RecorderMode::kAfterCall, texts);
 
   const Screen& screen = console.screen();
   EXPECT_EQ(screen.row_text(1),
@@ -183,7 +221,8 @@ TEST(PrintCallReport, AfterCallLeavesTheCursorOnTheFirstListLine) {
 TEST(PrintCallReport, WholeLogHasNoEmptyLineAndNoDownloadsMovesBackToTheSameRow) {
   Console console;
   console.end_line();
-  print_call_report(console, make_call("Sysop", "0", MnpFlag(), 0), RecorderMode::kWholeLog);
+  NumberTexts texts;
+  print_call_report(console, make_call("Sysop", "0", MnpFlag(), 0), RecorderMode::kWholeLog, texts);
   const Screen& screen = console.screen();
   EXPECT_EQ(screen.row_text(2), "Caller was Sysop on Locally with 0 Downloads to Check.");
   EXPECT_EQ(screen.row(), 3);

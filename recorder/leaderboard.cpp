@@ -1,6 +1,6 @@
 #include "leaderboard.h"
 
-#include <span>
+#include <string_view>
 #include <utility>
 
 #include "bbs/file_name.h"
@@ -81,7 +81,7 @@ Status Leaderboard::end() {
   }
   Status written = write_back();
   hold_.reset();
-  held_count_ = 0;
+  forget_held_calls();
   lock_->unlock();
   return written;
 }
@@ -123,25 +123,53 @@ Status Leaderboard::merge_again_under_new_lock() {
   TRY(lock_->lock_exclusive());
   Hold fresh = TRY(load(leaderboard_path(home_)));
   fresh.locked_at = hold_->locked_at;
-  for (const MergedCall& merged : std::span(held_calls_).first(held_count_)) {
-    const std::size_t index = index_of(merged.speed_class);
-    merge_again(fresh.tables[index], merged.call, merged.mnp_factor);
-  }
+  merge_held_calls_again(fresh.tables);
   fresh.merged = hold_->merged;
   *hold_ = std::move(fresh);
   return ok_status();
 }
 
+// Only the walk's text is copied: the strings keep their room from hold to hold.
 void Leaderboard::keep(SpeedClass speed_class, const Call& call, float mnp_factor) {
-  if (held_count_ == held_calls_.size()) {
-    held_calls_.push_back(MergedCall{speed_class, call, mnp_factor});
-  } else {
-    MergedCall& slot = held_calls_[held_count_];
-    slot.speed_class = speed_class;
-    slot.call = call;
-    slot.mnp_factor = mnp_factor;
+  held_calls_.push_back(HeldCall{speed_class, mnp_factor, call.connect_speed, call.mnp_flag,
+                                 static_cast<std::uint32_t>(call.caller_name.size()),
+                                 static_cast<std::uint32_t>(call.speed_text.size()),
+                                 static_cast<std::uint32_t>(call.downloads.size())});
+  held_text_ += call.caller_name;
+  held_text_ += call.speed_text;
+  for (const std::string& download : call.downloads) {
+    held_text_ += download;
+    held_download_sizes_.push_back(static_cast<std::uint32_t>(download.size()));
   }
-  ++held_count_;
+}
+
+void Leaderboard::forget_held_calls() {
+  held_calls_.clear();
+  held_text_.clear();
+  held_download_sizes_.clear();
+}
+
+// Each kept call made a call again, in the order the calls were merged.
+void Leaderboard::merge_held_calls_again(std::array<WorkTable, kSpeedClassCount>& tables) const {
+  std::string_view text = held_text_;
+  const auto take_text = [&text](std::uint32_t size) {
+    const std::string_view taken = text.substr(0, size);
+    text.remove_prefix(size);
+    return taken;
+  };
+  std::size_t download_index = 0;
+  Call call;
+  for (const HeldCall& held : held_calls_) {
+    call.caller_name = take_text(held.name_size);
+    call.speed_text = take_text(held.speed_text_size);
+    call.connect_speed = held.connect_speed;
+    call.mnp_flag = held.mnp_flag;
+    call.downloads.resize(held.download_count);
+    for (std::string& download : call.downloads) {
+      download = take_text(held_download_sizes_[download_index++]);
+    }
+    merge_again(tables[index_of(held.speed_class)], call, held.mnp_factor);
+  }
 }
 
 Status Leaderboard::write_classes(Hold& hold) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,11 +57,17 @@ class Leaderboard {
   bool replaced_file() const { return replaced_file_; }
 
  private:
-  // A call merged in the hold, for merging again.
-  struct MergedCall {
+  // A call merged in the hold, for merging again: its texts (caller name, speed
+  // text, download lines) lie one after another in held_text_, the lengths of its
+  // download lines in held_download_sizes_, both in the order the calls were kept.
+  struct HeldCall {
     SpeedClass speed_class;
-    Call call;
-    float mnp_factor;
+    float mnp_factor = 0;
+    float connect_speed = 0;
+    MnpFlag mnp_flag;
+    std::uint32_t name_size = 0;
+    std::uint32_t speed_text_size = 0;
+    std::uint32_t download_count = 0;
   };
   struct Hold {
     LeaderboardFile file;
@@ -81,6 +88,8 @@ class Leaderboard {
   static Status write_classes(Hold& hold);
   Status merge_again_under_new_lock();
   void keep(SpeedClass speed_class, const Call& call, float mnp_factor);
+  void forget_held_calls();
+  void merge_held_calls_again(std::array<WorkTable, kSpeedClassCount>& tables) const;
 
   std::string home_;
   Clock::duration hold_limit_;
@@ -88,11 +97,12 @@ class Leaderboard {
   std::optional<LockFile> lock_;
   LockWait lock_wait_;
   std::optional<Hold> hold_;
-  // The calls merged in the hold in progress, the first held_count_ of them. The
-  // storage stays from hold to hold, so that keeping a call copies its text into
-  // strings that have the room already: whole-log mode keeps every call it merges.
-  std::vector<MergedCall> held_calls_;
-  std::size_t held_count_ = 0;
+  // The calls merged in the hold in progress. The storage stays from hold to hold,
+  // so that keeping a call copies its text into room that is there already:
+  // whole-log mode keeps every call it merges.
+  std::vector<HeldCall> held_calls_;
+  std::string held_text_;
+  std::vector<std::uint32_t> held_download_sizes_;
   bool replaced_file_ = false;
 };
 

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bbs/leaderboard_file.h"
 #include "bbs_files.h"
@@ -156,6 +158,66 @@ TEST(Leaderboard, HoldEndsOnlyOncePastItsLimit) {
   ASSERT_TRUE(brief.end_if_past_limit().ok());
   EXPECT_TRUE(other_process_can_read(home));
   EXPECT_EQ(home.read("FASTMOVE.DAT").substr(std::size_t{57} * 10, kEntryLength), kSampleEntry);
+}
+
+// Calls of every class with one to three downloads: names of any length, both MNP
+// flags, keys met again with other rates, a rate above the cap.
+std::vector<Call> calls_of_a_hold() {
+  const char* protocols[] = {"Zmodem", "Ymodem-G", "Kermit", "Xmodem-1K-Extended"};
+  const float speeds[] = {16800, 14400, 9600, 2400, 1200, 0, 300};
+  std::vector<Call> calls;
+  for (int n = 0; n < 40; ++n) {
+    Call call;
+    call.caller_name =
+        "Caller " + std::string(static_cast<std::size_t>(n % 5) * 9, 'x') + std::to_string(n % 6);
+    call.connect_speed = speeds[n % 7];
+    call.speed_text = speed_text(call.connect_speed);
+    call.mnp_flag = MnpFlag(n % 2 ? 'Y' : 'N');
+    for (int d = 0; d <= n % 3; ++d) {
+      const int rate = 200 + (n * 37 + d * 101) % 1900;
+      call.downloads.push_back("18:05:01    [DL] F" + std::to_string(n) + ".ZIP (1 bytes) via " +
+                               protocols[(n + d) % 4] + " (CPS = " + std::to_string(rate) + ")");
+    }
+    calls.push_back(std::move(call));
+  }
+  return calls;
+}
+
+void merge_all(Leaderboard& leaderboard, const std::vector<Call>& calls) {
+  Console console;
+  for (const Call& call : calls) {
+    ASSERT_TRUE(leaderboard.merge(console, call, 1.31F).ok());
+  }
+}
+
+// Another writer replaced the file during the hold (as one whose lock file was
+// deleted under it would): its entries stay, and the calls of the hold are merged
+// into them as if they had been merged there in the first place.
+TEST(Leaderboard, CallsOfAHoldMergedAgainOverAFileReplacedMeanwhile) {
+  const std::vector<Call> calls = calls_of_a_hold();
+  std::string other_writers = blank_records(60);
+  for (int record = 1; record <= 60; record += 3) {
+    const std::string entry =
+        make_entry(std::to_string(400 + record * 29), MnpFlag('Y'), "Zmodem", "Other Node", "14400")
+            .text;
+    other_writers.replace(std::size_t{57} * static_cast<std::size_t>(record - 1), kEntryLength,
+                          entry);
+  }
+  testing::TempDir first;
+  testing::TempDir replaced;
+  replaced.write("FASTMOVE.DAT", other_writers);
+  Leaderboard merged_there(replaced.home(), 1h);
+  merge_all(merged_there, calls);
+  ASSERT_TRUE(merged_there.end().ok());
+  const std::string expected = replaced.read("FASTMOVE.DAT");
+  ASSERT_NE(expected, other_writers);
+
+  Leaderboard leaderboard(first.home(), 1h);
+  merge_all(leaderboard, calls);
+  first.write("FASTMOVE.DAT.new", other_writers);
+  std::filesystem::rename(first.file("FASTMOVE.DAT.new"), first.file("FASTMOVE.DAT"));
+  ASSERT_TRUE(leaderboard.end().ok());
+  EXPECT_EQ(first.read("FASTMOVE.DAT"), expected);
 }
 
 TEST(Leaderboard, FailureToOpenGivesUpTheLock) {

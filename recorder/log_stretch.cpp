@@ -28,9 +28,7 @@ Result<std::vector<LogBlock>> read_blocks(const std::string& log_path, std::uint
     const std::uint64_t begins = at == 0 ? 0 : at + 2;
     if (begins < start) {
       LogBlock& block = blocks.emplace_back(LogBlock{begins, start, std::nullopt});
-      if (Call call; parse_call(builder.finish_block(), call)) {
-        block.call = std::move(call);
-      }
+      block.call = parse_call(builder.finish_block());
       start = begins;
     }
   }

@@ -101,6 +101,7 @@ class Recorder {
   Leaderboard leaderboard_;
   CallBlockBuilder block_builder_;
   Call call_;
+  NumberTexts number_texts_;
   // Why the hold could not be ended before the console wrote: the run's error,
   // taken up by the step that was writing.
   std::optional<SysError> output_failure_;
@@ -141,7 +142,7 @@ Status Recorder::whole_log(ReverseLineReader& log) {
 
 // A call whose merge fails is still reported; its list is not printed over.
 Status Recorder::merge_block(CallBlock& block) {
-  if (!parse_call(block, call_)) {
+  if (!parse_call(block, call_, number_texts_)) {
     return ok_status();
   }
   const std::size_t entered = TRY(report_and_merge(call_));
@@ -151,7 +152,7 @@ Status Recorder::merge_block(CallBlock& block) {
 }
 
 Result<std::size_t> Recorder::report_and_merge(const Call& call) {
-  print_call_report(console_, call, context_.mode);
+  print_call_report(console_, call, context_.mode, number_texts_);
   TRY(output_status());
   return leaderboard_.merge(console_, call, mnp_factor_);
 }

@@ -90,14 +90,20 @@ Status ReverseLineReader::load_block_ending_at(std::uint64_t end) {
   const std::uint64_t start = end > next_block_size_ ? end - next_block_size_ : 0;
   next_block_size_ = std::min(2 * next_block_size_, kLargestLogBlockSize);
   advise_stretch_before(start);
-  block_.bytes.resize(static_cast<std::size_t>(end - start));
+  const auto size = static_cast<std::size_t>(end - start);
+  // The bytes are all read anew: a block that grows gives its old room back first,
+  // rather than holding the old and the new room at once while copying.
+  if (block_.bytes.capacity() < size) {
+    std::vector<char>().swap(block_.bytes);
+  }
+  block_.bytes.resize(size);
   block_.start = start;
   block_.line_ends.clear();
   TRY(fetch(start, block_.bytes));
   const std::string_view bytes(block_.bytes.data(), block_.bytes.size());
   for (std::size_t at = bytes.find(kCarriageReturn); at != std::string_view::npos;
        at = bytes.find(kCarriageReturn, at + 1)) {
-    block_.line_ends.push_back(at);
+    block_.line_ends.push_back(static_cast<std::uint32_t>(at));
   }
   return ok_status();
 }

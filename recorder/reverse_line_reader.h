@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +24,7 @@ namespace fm {
 // hold, which ends before each read.
 inline constexpr std::size_t kLogBlockSize = std::size_t{64} * 1024;
 inline constexpr std::size_t kLargestLogBlockSize = std::size_t{1} << 20;
+static_assert(kLargestLogBlockSize <= std::numeric_limits<std::uint32_t>::max());
 
 class ReverseLineReader {
  public:
@@ -59,11 +61,12 @@ class ReverseLineReader {
  private:
   // One block of the log: its bytes, where it starts in the file, and the offsets
   // in bytes of its CRs, ascending. The line ends at or past the read position
-  // have been passed and are dropped from the back.
+  // have been passed and are dropped from the back. A block is at most
+  // kLargestLogBlockSize bytes, so an offset takes 32 bits, half the memory.
   struct Block {
     std::uint64_t start = 0;
     std::vector<char> bytes;
-    std::vector<std::size_t> line_ends;
+    std::vector<std::uint32_t> line_ends;
     std::uint64_t end() const { return start + bytes.size(); }
   };
 

@@ -35,18 +35,19 @@ std::string name_casing(std::string_view name) {
   return cased;
 }
 
-// Cased in place: the caller's string keeps its storage from call to call.
+// Cased in place: the caller's string keeps its storage from call to call, and no
+// other string is made.
 void name_casing(std::string_view name, std::string& cased) {
-  if (name.empty()) {
-    cased.clear();
+  cased.assign(name);
+  if (cased.empty()) {
     return;
   }
   // The first character stays as the log has it.
-  cased.assign(name.substr(0, 1)).append(lower_case(name.substr(1)));
+  std::transform(cased.begin() + 1, cased.end(), cased.begin() + 1, ascii_lower);
   const std::size_t blank = cased.find(' ');
   const std::size_t capital = blank == std::string::npos ? 0 : blank + 1;
   if (capital < cased.size()) {
-    cased.replace(capital, 1, upper_case(std::string_view(cased).substr(capital, 1)));
+    cased[capital] = ascii_upper(cased[capital]);
   }
 }
 

@@ -40,14 +40,6 @@ ShownPart shown_part(std::string_view run) {
 
 }  // namespace
 
-bool shows_blank(const Cell& cell) {
-  return shows_blank(static_cast<char>(cell.code));
-}
-
-bool shows_blank(char code) {
-  return code == kBlank || code == 0;
-}
-
 Screen::Screen(ScreenListener* listener) : listener_(listener) {}
 
 void Screen::set_colour(Colour colour) {

@@ -36,8 +36,13 @@ struct Cell {
 };
 
 // Code 0 shows as a blank too, and counts as one where trailing blanks are cut.
-bool shows_blank(const Cell& cell);
-bool shows_blank(char code);
+// Inline: every row written is searched from its end with it.
+inline bool shows_blank(char code) {
+  return code == ' ' || code == 0;
+}
+inline bool shows_blank(const Cell& cell) {
+  return shows_blank(static_cast<char>(cell.code));
+}
 
 // One row of the screen. Codes and colours are held apart, so a run of text is one
 // copy, its colour one fill, and the codes read back as text.
