@@ -6,6 +6,7 @@
 #include "bulletin.h"
 #include "bulletin_usage.h"
 #include "console/console_output.h"
+#include "console/standard_output.h"
 #include "platform/process_setup.h"
 #include "platform/terminal.h"
 #include "program_options.h"

@@ -3,6 +3,7 @@
 
 #include "console/console.h"
 #include "console/console_output.h"
+#include "console/standard_output.h"
 #include "platform/process_setup.h"
 #include "platform/terminal.h"
 #include "program_options.h"

@@ -1,9 +1,12 @@
 #include "console/console_output.h"
+#include "console/plain_output.h"
+#include "console/terminal_output.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "console/standard_output.h"
 #include "platform/terminal.h"
 #include "run/environment_variable.h"
 

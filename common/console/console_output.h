@@ -16,14 +16,6 @@ namespace fm {
 // Takes the rendered bytes; the default writes them to standard output.
 using ByteSink = std::function<void(std::string_view bytes)>;
 
-struct TerminalSettings {
-  bool colour = true;      // false when NO_COLOR is set non-empty
-  bool raw_cp437 = false;  // true when the locale's character set is CP437
-};
-
-std::unique_ptr<ConsoleOutput> make_terminal_output(TerminalSettings settings, ByteSink sink);
-std::unique_ptr<ConsoleOutput> make_plain_output(bool raw_cp437, ByteSink sink);
-
 // What decides the console's mode: standard output and three environment variables
 // (an unset variable reads as empty).
 struct OutputEnvironment {

@@ -1,4 +1,6 @@
 #include "console/console_output.h"
+#include "console/plain_output.h"
+#include "console/terminal_output.h"
 
 #include <gtest/gtest.h>
 

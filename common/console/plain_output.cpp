@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "console/console_output.h"
 #include "console/cp437.h"
+#include "console/plain_output.h"
 
 namespace fm {
 

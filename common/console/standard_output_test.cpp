@@ -11,6 +11,7 @@
 
 #include "child_process.h"
 #include "console/console_output.h"
+#include "console/standard_output.h"
 #include "platform/terminal.h"
 
 namespace fm {

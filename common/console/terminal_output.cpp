@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "console/console_output.h"
 #include "console/cp437.h"
+#include "console/terminal_output.h"
 
 namespace fm {
 
