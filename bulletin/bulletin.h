@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "platform/lock.h"
-#include "renderer.h"
+#include "bulletin_writer.h"
 #include "run/result.h"
 
 namespace fm {

@@ -11,9 +11,9 @@
 #include "bbs/config.h"
 #include "bbs/leaderboard_file.h"
 #include "console/console.h"
-#include "flavour_files.h"
+#include "form_files.h"
 #include "leader_figures.h"
-#include "renderer.h"
+#include "bulletin_writer.h"
 #include "scratch_file.h"
 
 namespace {

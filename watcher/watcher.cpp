@@ -9,7 +9,7 @@
 #include "bulletin.h"
 #include "console/console.h"
 #include "local_time.h"
-#include "log_stretch.h"
+#include "call_block_starts.h"
 #include "platform/directory.h"
 #include "platform/file.h"
 #include "platform/file_replace.h"

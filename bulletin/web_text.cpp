@@ -1,4 +1,4 @@
-#include "leaderboard_text.h"
+#include "web_text.h"
 
 #include "bbs/conversions.h"
 #include "console/cp437.h"

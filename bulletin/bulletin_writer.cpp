@@ -1,7 +1,7 @@
-#include "renderer.h"
+#include "bulletin_writer.h"
 
 #include "bbs/file_name.h"
-#include "flavour_files.h"
+#include "form_files.h"
 #include "listing_writer.h"
 #include "platform/file_replace.h"
 

@@ -1,4 +1,4 @@
-#include "log_stretch.h"
+#include "call_block_starts.h"
 
 #include <algorithm>
 

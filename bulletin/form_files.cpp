@@ -1,4 +1,4 @@
-#include "flavour_files.h"
+#include "form_files.h"
 
 #include <array>
 

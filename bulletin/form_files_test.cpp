@@ -1,4 +1,4 @@
-#include "flavour_files.h"
+#include "form_files.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bbs/conversions.h"
-#include "renderer.h"
+#include "bulletin_writer.h"
 #include "temp_dir.h"
 #include "test_entries.h"
 
