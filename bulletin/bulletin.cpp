@@ -62,7 +62,7 @@ std::vector<SysError> run_bulletin_maker(Console& console, const BulletinEnviron
   } else if (const SysError* error = made.error()) {
     return {*error};
   } else {
-    return std::move(made->flavour_failures);
+    return std::move(made->form_failures);
   }
   return {};
 }

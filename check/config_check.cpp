@@ -21,10 +21,10 @@ constexpr std::size_t kShowTopIndex = 1;
 constexpr std::size_t kOutputIndex = 2;
 constexpr std::size_t kShowBaudIndex = 3;
 // The keys of the bulletin's further forms follow the four options' keys.
-constexpr std::size_t kFirstFlavourIndex = kConfigKeys.size();
-constexpr std::array<std::string_view, kConfigKeys.size() + kFlavourKeys.size()> kAllKeys{
-    kConfigKeys[0],  kConfigKeys[1],  kConfigKeys[2],  kConfigKeys[3], kFlavourKeys[0],
-    kFlavourKeys[1], kFlavourKeys[2], kFlavourKeys[3], kFlavourKeys[4]};
+constexpr std::size_t kFirstFormIndex = kConfigKeys.size();
+constexpr std::array<std::string_view, kConfigKeys.size() + kFormKeys.size()> kAllKeys{
+    kConfigKeys[0], kConfigKeys[1], kConfigKeys[2], kConfigKeys[3], kFormKeys[0],
+    kFormKeys[1],   kFormKeys[2],   kFormKeys[3],   kFormKeys[4]};
 // A word shorter than this is taken for no key, however close.
 constexpr std::size_t kShortestKeyLike = 4;
 
@@ -297,7 +297,7 @@ void ConfigCheck::finish() {
     text += std::string(index == 0 ? " " : "; ") + std::string(kConfigKeys[index]) + " " +
             setting(index, set_on_[index] == 0 ? " by default" : "");
   }
-  for (std::size_t index = kFirstFlavourIndex; index < kAllKeys.size(); ++index) {
+  for (std::size_t index = kFirstFormIndex; index < kAllKeys.size(); ++index) {
     if (set_on_[index] != 0) {
       text += "; " + std::string(kAllKeys[index]) + " " + setting(index, "");
     }
@@ -452,8 +452,7 @@ std::string ConfigCheck::setting(std::size_t key_index, std::string_view how) co
     case kShowBaudIndex:
       return class_list(current.classes) + std::string(how);
     default: {
-      const std::optional<std::string>& name =
-          current.flavour_files[key_index - kFirstFlavourIndex];
+      const std::optional<std::string>& name = current.form_files[key_index - kFirstFormIndex];
       return name ? in_quotes(*name) + std::string(how) : "";
     }
   }

@@ -49,8 +49,8 @@ class ConfigCheck {
   OptionsBuilder builder_;
   std::vector<std::string> lines_;
   std::size_t next_line_ = 1;
-  // The line that last set each key of kConfigKeys and then kFlavourKeys; 0 when none did.
-  std::array<std::size_t, kConfigKeys.size() + kFlavourKeys.size()> set_on_{};
+  // The line that last set each key of kConfigKeys and then kFormKeys; 0 when none did.
+  std::array<std::size_t, kConfigKeys.size() + kFormKeys.size()> set_on_{};
   float mnp_extra_ = 30;
   bool ended_ = false;  // code 26 has ended the file
   bool text_after_end_ = false;

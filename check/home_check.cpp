@@ -77,7 +77,7 @@ class HomeCheck {
       lock_file();
     }
     display_file();
-    flavour_files();
+    form_files();
     return std::move(report_);
   }
 
@@ -92,7 +92,7 @@ class HomeCheck {
   void lock_file();
   void lock_state(const SystemFile& file);
   void display_file();
-  void flavour_files();
+  void form_files();
   // A file that TopBoard writes: the display file or a further form, set by key.
   struct OutputFile {
     std::string_view key;
@@ -462,13 +462,13 @@ void HomeCheck::display_file() {
 }
 
 // Each further form of the bulletin that a key names, checked as the display file is.
-void HomeCheck::flavour_files() {
-  for (std::size_t index = 0; index < kFlavourKeys.size(); ++index) {
-    const std::optional<std::string>& name = options_.flavour_files[index];
+void HomeCheck::form_files() {
+  for (std::size_t index = 0; index < kFormKeys.size(); ++index) {
+    const std::optional<std::string>& name = options_.form_files[index];
     if (!name || name->empty()) {
       continue;  // the configuration's finding says what TopBoard does then
     }
-    const std::string_view key = kFlavourKeys[index];
+    const std::string_view key = kFormKeys[index];
     output_file(OutputFile{
         key, "the file " + std::string(key) + " names",
         std::string(key) + " " + shown(name->substr(last_component_start(*name))), *name});

@@ -7,9 +7,9 @@
 #include "bbs/file_name.h"
 #include "bbs/leaderboard_file.h"
 #include "bulletin.h"
+#include "call_block_starts.h"
 #include "console/console.h"
 #include "local_time.h"
-#include "call_block_starts.h"
 #include "platform/directory.h"
 #include "platform/file.h"
 #include "platform/file_replace.h"
@@ -312,10 +312,10 @@ std::string Watcher::bulletin_outcome(const std::string& node, const LockWait& l
     return "no bulletin: " + stop->message;
   }
   std::string made = "bulletin " + bulletin->display_path + " made";
-  if (!bulletin->flavour_failures.empty()) {
+  if (!bulletin->form_failures.empty()) {
     bulletin_pending_ = node;
-    report_once("bulletin", bulletin->flavour_failures.front());
-    return made + "; " + failed_forms(bulletin->flavour_failures) + " could not be made";
+    report_once("bulletin", bulletin->form_failures.front());
+    return made + "; " + failed_forms(bulletin->form_failures) + " could not be made";
   }
   bulletin_pending_.reset();
   failures_.recovered("bulletin");

@@ -167,9 +167,9 @@ void OptionsBuilder::apply(std::string_view line) {
   if (prepared.carries(kShowBaudKey)) {
     options_.classes = parse_speed_list(prepared.value(kShowBaudKey));
   }
-  for (std::size_t index = 0; index < kFlavourKeys.size(); ++index) {
-    if (prepared.carries(kFlavourKeys[index])) {
-      options_.flavour_files[index] = prepared.value_as_written(kFlavourKeys[index]);
+  for (std::size_t index = 0; index < kFormKeys.size(); ++index) {
+    if (prepared.carries(kFormKeys[index])) {
+      options_.form_files[index] = prepared.value_as_written(kFormKeys[index]);
     }
   }
 }

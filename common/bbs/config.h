@@ -15,19 +15,19 @@ namespace fm {
 
 // The further forms of the bulletin that TopBoard writes beside the display file,
 // each only when its key names a file.
-enum class Flavour { kAnsi, kUtf8, kAscii, kHtml, kJson };
-inline constexpr std::size_t kFlavourCount = 5;
+enum class Form { kAnsi, kUtf8, kAscii, kHtml, kJson };
+inline constexpr std::size_t kFormCount = 5;
 
 struct Options {
   float mnp_factor = 0;  // MNPEXTRA / 100 + 1.01, as a 32-bit float
   float slot_limit = 10;
   std::string display_file = "FASTMOVE.BBS";
   ClassSelection classes = ClassSelection::all();
-  // Indexed by Flavour; a file name kept in its case as written, like the display file's.
-  std::array<std::optional<std::string>, kFlavourCount> flavour_files{};
+  // Indexed by Form; a file name kept in its case as written, like the display file's.
+  std::array<std::optional<std::string>, kFormCount> form_files{};
 
-  const std::optional<std::string>& flavour_file(Flavour flavour) const {
-    return flavour_files[static_cast<std::size_t>(flavour)];
+  const std::optional<std::string>& form_file(Form form) const {
+    return form_files[static_cast<std::size_t>(form)];
   }
 };
 
@@ -65,9 +65,9 @@ inline constexpr std::string_view kShowBaudKey = "SHOWBAUD";
 inline constexpr std::array<std::string_view, 4> kConfigKeys{kMnpExtraKey, kShowTopKey, kOutputKey,
                                                              kShowBaudKey};
 
-// The keys of the bulletin's further forms, indexed by Flavour. None begins with
+// The keys of the bulletin's further forms, indexed by Form. None begins with
 // another key, so no line that set something before sets anything else now.
-inline constexpr std::array<std::string_view, kFlavourCount> kFlavourKeys{
+inline constexpr std::array<std::string_view, kFormCount> kFormKeys{
     "ANSIFILE", "UTF8FILE", "ASCIIFILE", "HTMLFILE", "JSONFILE"};
 
 // A configuration line: blanks trimmed at both ends; upper-cased for the key tests,
