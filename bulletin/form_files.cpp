@@ -27,8 +27,8 @@ bool holds_exactly(const std::string& path, std::string_view bytes) {
   if (!size || *size != bytes.size()) {
     return false;
   }
-  Result<std::string> held = read_span(*file, 0, bytes.size());
-  return held && *held == bytes;
+  Result<bool> held = holds_at(*file, 0, bytes);
+  return held && *held;
 }
 
 Status write_form(const std::string& name, std::string_view bytes) {

@@ -22,6 +22,7 @@
 #include "run/environment_variable.h"
 #include "run/run_context.h"
 #include "system_file.h"
+#include "text/counted.h"
 
 namespace fm {
 namespace {
@@ -61,7 +62,7 @@ std::string quoted(const Stop& stop) {
 }
 
 std::string bytes_text(std::uint64_t size) {
-  return std::to_string(size) + (size == 1 ? " byte" : " bytes");
+  return counted(size, "byte", "bytes");
 }
 
 class HomeCheck {

@@ -13,6 +13,7 @@
 #include "run/failure_report.h"
 #include "run/run_context.h"
 #include "stop_signals.h"
+#include "text/control_codes.h"
 #include "watch_options.h"
 #include "watcher.h"
 #include "watcher_usage.h"
@@ -22,16 +23,9 @@ namespace {
 constexpr std::string_view kProgram = "FMWATCH";
 
 // A caller's bytes (a name, a file name) reach the sysop's terminal or journal
-// as text only: control bytes are shown as "?".
+// as text only.
 std::string shown_safely(std::string_view text) {
-  std::string shown(text);
-  for (char& byte : shown) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (code < 32 || code == 127) {
-      byte = '?';
-    }
-  }
-  return shown;
+  return fm::controls_shown_as_question_marks(text);
 }
 
 // A watcher whose output nobody reads any more goes on watching.

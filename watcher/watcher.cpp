@@ -16,6 +16,7 @@
 #include "platform/file_status.h"
 #include "recorder.h"
 #include "run/run_context.h"
+#include "text/counted.h"
 #include "text/text_ops.h"
 
 namespace fm {
@@ -30,10 +31,6 @@ std::string local_time_text() {
   char text[32];
   const std::size_t size = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
   return std::string(text, size);
-}
-
-std::string counted(std::size_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
 // What the recorder did with a caller's block, as the watch tells it.

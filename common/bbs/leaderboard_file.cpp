@@ -159,8 +159,7 @@ Result<bool> LeaderboardFile::writes_change_file() const {
     return !writes_.empty();
   }
   for (const Write& write : writes_) {
-    std::string present(write.bytes.size(), '\0');
-    if (TRY(file_->read_at(write.offset, present)) != present.size() || present != write.bytes) {
+    if (!TRY(holds_at(*file_, write.offset, write.bytes))) {
       return true;
     }
   }
