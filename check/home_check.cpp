@@ -123,7 +123,7 @@ class HomeCheck {
   // Temporary files of runs that ended before their rename, beside the file.
   void leftovers(const SystemFile& file, std::chrono::seconds stale_after);
   Options options_ = OptionsBuilder().options();
-  float mnp_extra_ = 30;
+  float mnp_extra_ = kDefaultMnpExtra;
 };
 
 void HomeCheck::node_number_from_environment() {
@@ -362,7 +362,8 @@ void HomeCheck::leaderboard() {
   report_.note(file->label, where_found(*file) + ", " + bytes_text(file->status.size));
   if (!file->status.writable) {
     report_.problem(file->label, "cannot be written: FASTMOVE fails on it (" + where_found(*file) +
-                                     ": Permission denied); TopBoard still reads it");
+                                     ": " + file->status.write_refusal +
+                                     "); TopBoard still reads it");
   }
   shared_use(*file);
   leftovers(*file, kStaleLeaderboardTemporary);
@@ -396,7 +397,8 @@ void HomeCheck::lock_file() {
   }
   if (!status.writable) {
     report_.problem(file->label, where + " cannot be written: FASTMOVE cannot lock it and fails (" +
-                                     where + ": Permission denied); TopBoard still reads");
+                                     where + ": " + status.write_refusal +
+                                     "); TopBoard still reads");
   }
   shared_use(*file);
   if (status.readable || status.writable) {
@@ -409,10 +411,11 @@ void HomeCheck::shared_use(const SystemFile& file) {
       (file.status.group_writable && file.status.group == home_status_.group)) {
     return;
   }
-  report_.problem(file.label,
-                  where_found(file) + " is not writable by the home directory's group: a node " +
-                      "that runs as another user of the group fails on it (Permission denied); " +
-                      "give it the home's group and group write (chgrp, chmod g+w)");
+  report_.problem(file.label, where_found(file) +
+                                  " is not writable by the home directory's group: a node " +
+                                  "that runs as another user of the group fails on it (" +
+                                  access_denied_reason() + "); " +
+                                  "give it the home's group and group write (chgrp, chmod g+w)");
 }
 
 void HomeCheck::leftovers(const SystemFile& file, std::chrono::seconds stale_after) {
@@ -464,12 +467,13 @@ void HomeCheck::display_file() {
 
 // Each further form of the bulletin that a key names, checked as the display file is.
 void HomeCheck::form_files() {
-  for (std::size_t index = 0; index < kFormKeys.size(); ++index) {
-    const std::optional<std::string>& name = options_.form_files[index];
+  for (std::size_t index = 0; index < kFormCount; ++index) {
+    const auto form = static_cast<Form>(index);
+    const std::optional<std::string>& name = options_.form_file(form);
     if (!name || name->empty()) {
       continue;  // the configuration's finding says what TopBoard does then
     }
-    const std::string_view key = kFormKeys[index];
+    const std::string_view key = key_name(form_key(form));
     output_file(OutputFile{
         key, "the file " + std::string(key) + " names",
         std::string(key) + " " + shown(name->substr(last_component_start(*name))), *name});

@@ -420,6 +420,8 @@ TEST(HomeCheck, FilesTheRecorderMayNotWriteAreProblems) {
     const CheckReport report = check_home(home.environment);
     const bool named =
         has_finding(report, {"FASTMOVE.DAT", "cannot be written: FASTMOVE fails on it", true}) &&
+        // The reason is the system's, as the recorder's failure line would give it.
+        has_finding(report, {"FASTMOVE.DAT", ": Permission denied); TopBoard still reads", true}) &&
         has_finding(report, {"HOMEPATH", "is not writable", true}) &&
         has_finding(report, {"FASTMOVE.LCK", "which they cannot in this home directory", false});
     return named && report.exit_status() == 1 ? 0 : 1;

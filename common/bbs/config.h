@@ -3,6 +3,7 @@
 // FASTMOVE.CFG: one option per line, chosen by a key at the line's start.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,12 @@ struct Options {
 
 std::string config_path(const std::string& home);
 
+// Code 26 ends the file, as it ends a text file under DOS.
+inline constexpr char kConfigEndOfFile = 26;
+
+// The MNP allowance in percent when no MNPEXTRA line sets one.
+inline constexpr float kDefaultMnpExtra = 30;
+
 // Splits the file's bytes into lines: CR ends a line and a LF right after it is
 // skipped; a bare LF stays in the line, and so does a CR right after such a LF;
 // code 0 is dropped; code 26 ends the file. Each line keeps at most its first
@@ -57,18 +64,69 @@ class ConfigLineSplitter {
   bool has_content_ = false;
 };
 
-// The keys, in the order each line is tested against them.
-inline constexpr std::string_view kMnpExtraKey = "MNPEXTRA";
-inline constexpr std::string_view kShowTopKey = "SHOWTOP";
-inline constexpr std::string_view kOutputKey = "OUTPUT";
-inline constexpr std::string_view kShowBaudKey = "SHOWBAUD";
-inline constexpr std::array<std::string_view, 4> kConfigKeys{kMnpExtraKey, kShowTopKey, kOutputKey,
-                                                             kShowBaudKey};
+// Every key of the configuration, in the order each line is tested against them:
+// the options, then the files of the bulletin's further forms in Form's order. One
+// more key is one more row here (and its setting in OptionsBuilder::apply). None
+// begins with another key, so no line that set something before sets anything
+// else now.
+enum class ConfigKey : std::uint8_t {
+  kMnpExtra,
+  kShowTop,
+  kOutput,
+  kShowBaud,
+  kAnsiFile,
+  kUtf8File,
+  kAsciiFile,
+  kHtmlFile,
+  kJsonFile,
+};
+struct ConfigKeyRow {
+  ConfigKey key;
+  std::string_view name;
+};
+inline constexpr std::array<ConfigKeyRow, 9> kConfigKeys{{
+    {ConfigKey::kMnpExtra, "MNPEXTRA"},
+    {ConfigKey::kShowTop, "SHOWTOP"},
+    {ConfigKey::kOutput, "OUTPUT"},
+    {ConfigKey::kShowBaud, "SHOWBAUD"},
+    {ConfigKey::kAnsiFile, "ANSIFILE"},
+    {ConfigKey::kUtf8File, "UTF8FILE"},
+    {ConfigKey::kAsciiFile, "ASCIIFILE"},
+    {ConfigKey::kHtmlFile, "HTMLFILE"},
+    {ConfigKey::kJsonFile, "JSONFILE"},
+}};
+inline constexpr std::size_t kConfigKeyCount = kConfigKeys.size();
 
-// The keys of the bulletin's further forms, indexed by Form. None begins with
-// another key, so no line that set something before sets anything else now.
-inline constexpr std::array<std::string_view, kFormCount> kFormKeys{
-    "ANSIFILE", "UTF8FILE", "ASCIIFILE", "HTMLFILE", "JSONFILE"};
+constexpr std::size_t key_index(ConfigKey key) {
+  return static_cast<std::size_t>(key);
+}
+constexpr std::string_view key_name(ConfigKey key) {
+  return kConfigKeys[key_index(key)].name;
+}
+// The key that names a further form's file.
+constexpr ConfigKey form_key(Form form) {
+  return static_cast<ConfigKey>(key_index(ConfigKey::kAnsiFile) + static_cast<std::size_t>(form));
+}
+// The form whose file a key names, if it names one.
+constexpr std::optional<Form> form_of(ConfigKey key) {
+  if (key_index(key) < key_index(ConfigKey::kAnsiFile)) {
+    return std::nullopt;
+  }
+  return static_cast<Form>(key_index(key) - key_index(ConfigKey::kAnsiFile));
+}
+
+constexpr bool keys_in_their_order() {
+  for (std::size_t index = 0; index < kConfigKeyCount; ++index) {
+    if (key_index(kConfigKeys[index].key) != index) {
+      return false;
+    }
+  }
+  return key_index(form_key(Form::kJson)) + 1 == kConfigKeyCount;
+}
+static_assert(keys_in_their_order(), "a key's row is its place in ConfigKey");
+
+// The keys as a sentence: "MNPEXTRA, SHOWTOP, ... and JSONFILE".
+std::string key_list();
 
 // A configuration line: blanks trimmed at both ends; upper-cased for the key tests,
 // as written for values whose case matters (a file name on a case-sensitive system).
@@ -116,7 +174,9 @@ class OptionsBuilder {
   Options options() const;
 
  private:
-  float mnp_extra_part_ = 0.3f;  // the default allowance of 30 percent
+  void set(ConfigKey key, const ConfigLine& line);
+
+  float mnp_extra_part_ = static_cast<float>(double{kDefaultMnpExtra} / 100);
   Options options_;
 };
 
