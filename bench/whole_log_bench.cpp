@@ -23,7 +23,7 @@ const fm::bench::GeneratedLog& shared_log() {
 
 void BM_WholeLog(benchmark::State& state) {
   const fm::bench::GeneratedLog& log = shared_log();
-  const fm::RecorderInput input{"1", "", log.home()};
+  const fm::RecorderInput input{"1", {"", log.home()}};
   const std::chrono::milliseconds hold_limit(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();

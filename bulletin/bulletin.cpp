@@ -36,10 +36,9 @@ Outcome<AllEntries> load_leaderboard(const std::string& home, const LockWait& lo
 
 }  // namespace
 
-Outcome<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment& environment,
+Outcome<BulletinWritten> make_bulletins(Console& console, const RunEnvironment& environment,
                                         const LockWait& lock_wait) {
-  const std::optional<RunContext> context =
-      resolve_bulletin_context(environment.wcnodeid, environment.homepath);
+  const std::optional<RunContext> context = resolve_bulletin_context(environment);
   show_bulletin_opening_banner(console);
   if (!context) {
     return node_not_set_stop();
@@ -50,12 +49,7 @@ Outcome<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironm
   return TRY(write_bulletin(entries, options, console));
 }
 
-BulletinEnvironment bulletin_environment() {
-  return BulletinEnvironment{environment_variable("WCNODEID").value_or(""),
-                             environment_variable("HOMEPATH").value_or("")};
-}
-
-std::vector<SysError> run_bulletin_maker(Console& console, const BulletinEnvironment& environment) {
+RunFailures run_bulletin_maker(Console& console, const RunEnvironment& environment) {
   Outcome<BulletinWritten> made = make_bulletins(console, environment);
   if (const Stop* stop = made.stop()) {
     show_stop(console, *stop);

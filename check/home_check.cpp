@@ -67,7 +67,7 @@ std::string bytes_text(std::uint64_t size) {
 
 class HomeCheck {
  public:
-  explicit HomeCheck(const CheckEnvironment& environment) : environment_(environment) {}
+  explicit HomeCheck(const RunEnvironment& environment) : environment_(environment) {}
 
   CheckReport run() && {
     node_number_from_environment();
@@ -109,7 +109,7 @@ class HomeCheck {
                           bool missing_is_problem);
   std::string home_shown() const { return shown(home_); }
 
-  const CheckEnvironment& environment_;
+  const RunEnvironment& environment_;
   CheckReport report_;
   std::optional<std::string> node_;
   bool node_names_log_ = false;
@@ -549,11 +549,7 @@ bool HomeCheck::display_directory(const OutputFile& output, const std::string& d
 
 }  // namespace
 
-CheckEnvironment process_check_environment() {
-  return CheckEnvironment{environment_variable("WCNODEID"), environment_variable("HOMEPATH")};
-}
-
-CheckReport check_home(const CheckEnvironment& environment) {
+CheckReport check_home(const RunEnvironment& environment) {
   return HomeCheck(environment).run();
 }
 

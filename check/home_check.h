@@ -11,19 +11,12 @@
 #include <string>
 
 #include "check_report.h"
+#include "run/run_context.h"
 
 namespace fm {
 
-// The two variables, each unset (nullopt) or set, perhaps to an empty text.
-struct CheckEnvironment {
-  std::optional<std::string> wcnodeid;
-  std::optional<std::string> homepath;
-};
-
-CheckEnvironment process_check_environment();
-
 // The findings, in the order the programs meet what they are about. The display
 // file is looked for relative to the current directory, as TopBoard writes it.
-CheckReport check_home(const CheckEnvironment& environment);
+CheckReport check_home(const RunEnvironment& environment);
 
 }  // namespace fm

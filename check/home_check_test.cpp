@@ -50,7 +50,7 @@ class Home {
     write("FASTMOVE.CFG", config);
   }
 
-  CheckEnvironment environment;
+  RunEnvironment environment;
 
  private:
   TempDir dir_;

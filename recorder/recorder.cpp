@@ -164,7 +164,7 @@ struct RecorderSetup {
 // The run context and the configuration, up to the point where the log is looked for.
 Outcome<RecorderSetup> prepare_run(Console& console, const RecorderInput& input) {
   std::optional<RecorderContext> context =
-      resolve_recorder_context(input.command_tail, input.wcnodeid, input.homepath);
+      resolve_recorder_context(input.command_tail, input.environment);
   if (!context) {
     return node_not_set_stop();
   }

@@ -13,13 +13,13 @@
 #include "console/console.h"
 #include "platform/lock.h"
 #include "run/result.h"
+#include "run/run_context.h"
 
 namespace fm {
 
 struct RecorderInput {
   std::string command_tail;  // the arguments joined by single blanks
-  std::string wcnodeid;
-  std::string homepath;
+  RunEnvironment environment;
 };
 
 // How long a whole-log run may keep the leaderboard locked across call blocks,

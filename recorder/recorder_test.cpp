@@ -44,7 +44,7 @@ class RecorderRun : public ::testing::Test {
   void SetUp() override { home_.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n"); }
 
   Status run(const std::string& tail, const std::string& wcnodeid) {
-    return run_recorder(console_, RecorderInput{tail, wcnodeid, home_.home()});
+    return run_recorder(console_, RecorderInput{tail, {wcnodeid, home_.home()}});
   }
   std::string row(int number) const { return console_.screen().row_text(number); }
   Colour colour_at(int row, int column) const { return console_.screen().cell(row, column).colour; }
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RecorderRun, MissingHomeDirectoryIsAPlatformFailure) {
   const std::string missing_home = home_.home() + "gone/";
-  const Status status = run_recorder(console_, RecorderInput{"", "3", missing_home});
+  const Status status = run_recorder(console_, RecorderInput{"", {"3", missing_home}});
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().file, missing_home + "FASTMOVE.CFG");
   EXPECT_EQ(row(1), "");
@@ -252,7 +252,7 @@ std::string merged_one_by_one(const std::vector<std::string>& blocks, const std:
   for (std::size_t count = blocks.size(); count > 0; --count) {
     home.write("Activity.003", joined(blocks, count));
     Console console;
-    EXPECT_TRUE(run_recorder(console, RecorderInput{"", "3", home.home()}).ok());
+    EXPECT_TRUE(run_recorder(console, RecorderInput{"", {"3", home.home()}}).ok());
   }
   return home.read("FASTMOVE.DAT");
 }
@@ -266,7 +266,7 @@ std::string merged_whole_log(const std::vector<std::string>& blocks, const std::
   }
   home.write("Activity.003", joined(blocks, blocks.size()));
   Console console;
-  EXPECT_TRUE(run_recorder(console, RecorderInput{"3", "", home.home()}, hold_limit).ok());
+  EXPECT_TRUE(run_recorder(console, RecorderInput{"3", {"", home.home()}}, hold_limit).ok());
   return home.read("FASTMOVE.DAT");
 }
 

@@ -263,7 +263,7 @@ bool Watcher::take_block(const std::string& name, std::uint64_t end, const LockW
   Result<std::optional<std::string>> before = leaderboard_bytes(home_);
   Console quiet;
   Outcome<RecordedCalls> recorded =
-      before ? record_call_ending_at(quiet, RecorderInput{"", node, home_}, path_of(name), end,
+      before ? record_call_ending_at(quiet, RecorderInput{"", {node, home_}}, path_of(name), end,
                                      lock_wait)
              : Outcome<RecordedCalls>(before.error());
   if (const SysError* error = recorded.error()) {
@@ -293,8 +293,7 @@ bool Watcher::take_block(const std::string& name, std::uint64_t end, const LockW
 // again, whole, at the next poll; so is one that a stop ended while it waited.
 std::string Watcher::bulletin_outcome(const std::string& node, const LockWait& lock_wait) {
   Console quiet;
-  Outcome<BulletinWritten> bulletin =
-      make_bulletins(quiet, BulletinEnvironment{node, home_}, lock_wait);
+  Outcome<BulletinWritten> bulletin = make_bulletins(quiet, RunEnvironment{node, home_}, lock_wait);
   if (const SysError* error = bulletin.error()) {
     bulletin_pending_ = node;
     if (is_stop(*error)) {

@@ -5,6 +5,13 @@
 
 namespace fm {
 
+RunFailures failures_of(const Status& status) {
+  if (status) {
+    return {};
+  }
+  return {status.error()};
+}
+
 int report_failure(std::string_view program, const SysError& error) {
   std::string line(program);
   line.append(": ").append(error.file).append(": ").append(error.reason).append("\n");
@@ -14,9 +21,12 @@ int report_failure(std::string_view program, const SysError& error) {
   return 1;
 }
 
-int finish_run(std::string_view program, const Status& work, const Status& console_output) {
-  if (!work) {
-    return report_failure(program, work.error());
+int finish_run(std::string_view program, const RunFailures& work, const Status& console_output) {
+  if (!work.empty()) {
+    for (const SysError& failure : work) {
+      report_failure(program, failure);
+    }
+    return 1;
   }
   if (!console_output) {
     return report_failure(program, console_output.error());
