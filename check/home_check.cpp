@@ -67,13 +67,20 @@ std::string bytes_text(std::uint64_t size) {
 
 class HomeCheck {
  public:
-  explicit HomeCheck(const RunEnvironment& environment) : environment_(environment) {}
+  explicit HomeCheck(const RunEnvironment& environment, const LogsLook* watched_logs = nullptr)
+      : environment_(environment), watched_logs_(watched_logs) {}
 
   CheckReport run() && {
-    node_number_from_environment();
+    if (watched_logs_ == nullptr) {
+      node_number_from_environment();
+    }
     if (home_directory()) {
       configuration();
-      activity_logs();
+      if (watched_logs_ != nullptr) {
+        (*watched_logs_)(home_, report_);
+      } else {
+        activity_logs();
+      }
       leaderboard();
       lock_file();
     }
@@ -110,6 +117,7 @@ class HomeCheck {
   std::string home_shown() const { return shown(home_); }
 
   const RunEnvironment& environment_;
+  const LogsLook* watched_logs_;
   CheckReport report_;
   std::optional<std::string> node_;
   bool node_names_log_ = false;
@@ -310,19 +318,8 @@ void HomeCheck::activity_logs() {
   case_variants(logs);
 }
 
-// The BBS sees names without regard to case, so two logs of one node are a live
-// log and a leftover copy.
 void HomeCheck::case_variants(const std::vector<std::string>& logs) {
-  for (std::size_t first = 0; first < logs.size(); ++first) {
-    for (std::size_t other = first + 1; other < logs.size(); ++other) {
-      if (names_match(logs[first], logs[other])) {
-        report_.problem(logs[first], logs[first] + " and " + logs[other] +
-                                         " are both logs of one node: FASTMOVE reads the one "
-                                         "named exactly as it looks for it, FMWATCH the one that "
-                                         "changes; remove the one the BBS no longer writes");
-      }
-    }
-  }
+  note_case_pairs(logs, report_);
 }
 
 void HomeCheck::activity_log(const std::string& name, bool of_node) {
@@ -548,6 +545,25 @@ bool HomeCheck::display_directory(const OutputFile& output, const std::string& d
 }
 
 }  // namespace
+
+// The BBS sees names without regard to case, so two logs of one node are a live
+// log and a leftover copy.
+void note_case_pairs(const std::vector<std::string>& names, CheckReport& report) {
+  for (std::size_t first = 0; first < names.size(); ++first) {
+    for (std::size_t other = first + 1; other < names.size(); ++other) {
+      if (names_match(names[first], names[other])) {
+        report.problem(names[first], names[first] + " and " + names[other] +
+                                         " are both logs of one node: FASTMOVE reads the one "
+                                         "named exactly as it looks for it, FMWATCH the one that "
+                                         "changes; remove the one the BBS no longer writes");
+      }
+    }
+  }
+}
+
+CheckReport check_watched_home(const RunEnvironment& environment, const LogsLook& logs) {
+  return HomeCheck(environment, &logs).run();
+}
 
 CheckReport check_home(const RunEnvironment& environment) {
   return HomeCheck(environment).run();

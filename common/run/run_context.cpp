@@ -67,6 +67,10 @@ std::optional<std::string> activity_log_node(std::string_view name) {
   return std::string(node);
 }
 
+bool begins_as_activity_log(std::string_view name) {
+  return names_match(name.substr(0, kLogPrefix.size()), kLogPrefix);
+}
+
 std::optional<RecorderContext> resolve_recorder_context(std::string_view tail,
                                                         const RunEnvironment& environment) {
   const std::string_view node_text = recorder_node_text(tail, environment.node_text());

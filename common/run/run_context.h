@@ -54,6 +54,10 @@ std::string activity_log_name(std::string_view node);
 // other name.
 std::optional<std::string> activity_log_node(std::string_view name);
 
+// Whether the name begins as an activity log's does, "Activity." in any case,
+// whatever follows: 'Activity.bak' does.
+bool begins_as_activity_log(std::string_view name);
+
 // The recorder's node text is the command tail when its leading value is above 0
 // (whole-log mode), else WCNODEID. nullopt means no node number is known: the
 // node-number stop follows.
