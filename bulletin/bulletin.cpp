@@ -28,7 +28,7 @@ Outcome<AllEntries> load_leaderboard(const std::string& home, const LockWait& lo
   lock.set_wait(lock_wait);
   TRY(lock.lock_shared());
   const std::string path = TRY(resolve_path(leaderboard_path(home)));
-  TRY(require_present(path, leaderboard_missing_stop(home)));
+  TRY(require_present_deleting_empty(path, leaderboard_missing_stop(home)));
   AllEntries entries = TRY(read_all_entries(path));
   lock.unlock();
   return entries;
@@ -44,7 +44,7 @@ Outcome<BulletinWritten> make_bulletins(Console& console, const RunEnvironment& 
     return node_not_set_stop();
   }
   const Options options =
-      TRY(configured_options(context->home, bulletin_config_missing_stop(context->home)));
+      TRY(read_config_deleting_empty(context->home, bulletin_config_missing_stop(context->home)));
   const AllEntries entries = TRY(load_leaderboard(context->home, lock_wait));
   return TRY(write_bulletin(entries, options, console));
 }

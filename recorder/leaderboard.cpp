@@ -66,7 +66,7 @@ Status Leaderboard::begin() {
 Result<Leaderboard::Hold> Leaderboard::load(const std::string& exact_path) {
   const Clock::time_point locked_at = Clock::now();
   const std::string path = TRY(resolve_path(exact_path));
-  const bool present = TRY(probe(path));
+  const bool present = TRY(probe_deleting_empty(path));
   LeaderboardFile file = TRY(LeaderboardFile::open_update(path));
   if (!present) {
     TRY(file.create());

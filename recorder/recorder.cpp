@@ -169,7 +169,7 @@ Outcome<RecorderSetup> prepare_run(Console& console, const RecorderInput& input)
     return node_not_set_stop();
   }
   const Options options =
-      TRY(configured_options(context->home, recorder_config_missing_stop(context->home)));
+      TRY(read_config_deleting_empty(context->home, recorder_config_missing_stop(context->home)));
   console.end_line();
   return RecorderSetup{std::move(*context), options.mnp_factor, ""};
 }
@@ -181,7 +181,8 @@ Outcome<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
     return activity_log_missing_stop(setup.context.node);
   }
   setup.log_path = TRY(resolve_path(activity_log_path(setup.context)));
-  TRY(require_present(setup.log_path, activity_log_missing_stop(setup.context.node)));
+  TRY(require_present_deleting_empty(setup.log_path,
+                                     activity_log_missing_stop(setup.context.node)));
   return setup;
 }
 

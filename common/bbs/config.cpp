@@ -220,9 +220,9 @@ Result<Options> read_config(const std::string& path) {
   return reader.finish();
 }
 
-Outcome<Options> configured_options(const std::string& home, Stop missing) {
+Outcome<Options> read_config_deleting_empty(const std::string& home, Stop missing) {
   const std::string path = TRY(resolve_path(config_path(home)));
-  TRY(require_present(path, std::move(missing)));
+  TRY(require_present_deleting_empty(path, std::move(missing)));
   return TRY(read_config(path));
 }
 

@@ -186,8 +186,8 @@ Options options_from_lines(const std::vector<std::string>& lines);
 
 // Reads the whole file at path; the caller has probed it first.
 Result<Options> read_config(const std::string& path);
-// The options of home's configuration file, probed first; the given stop when it
-// is missing.
-Outcome<Options> configured_options(const std::string& home, Stop missing);
+// The options of home's configuration file. It is probed first, so an empty file
+// is deleted and counts as missing; the given stop when it is missing.
+Outcome<Options> read_config_deleting_empty(const std::string& home, Stop missing);
 
 }  // namespace fm
