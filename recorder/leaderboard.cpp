@@ -43,7 +43,6 @@ Result<std::size_t> Leaderboard::merge(Console& console, const Call& call, float
   const SpeedClass speed_class = SpeedClass::for_speed_text(call.speed_text);
   WorkTable* table = TRY(table_to_merge(speed_class));
   keep(speed_class, call, mnp_factor);
-  // The printing may end the hold: the table is done with before it.
   return merge_call(console, *table, call, mnp_factor);
 }
 

@@ -69,8 +69,8 @@ class Recorder {
   // Reports a caller's block and merges it; a block that is no caller's is passed over.
   Status merge_block(CallBlock& block);
   void note_recorded(std::size_t entered);
-  void end_hold_before_output();
-  Status output_status() const;
+  // The console's bytes written once they are due, the hold ended first.
+  Status write_console_when_due();
 
   Console& console_;
   RecorderContext context_;
@@ -80,9 +80,6 @@ class Recorder {
   Leaderboard leaderboard_;
   CallBlockBuilder block_builder_;
   Call call_;
-  // Why the hold could not be ended before the console wrote: the run's error,
-  // taken up by the step that was writing.
-  std::optional<SysError> output_failure_;
   RecordedCalls recorded_;
 };
 
@@ -90,13 +87,15 @@ Status Recorder::run() {
   ReverseLineReader log = TRY(log_end_ ? ReverseLineReader::open(log_path_, *log_end_)
                                        : ReverseLineReader::open(log_path_));
   log.before_each_fetch([this] { return leaderboard_.end(); });
-  console_.before_device_write([this] { end_hold_before_output(); });
+  // The console reaches its device only where the run lets it, with no hold.
+  console_.defer_device_writes(true);
   const Status walked =
       context_.mode == RecorderMode::kAfterCall ? after_call(log) : whole_log(log);
+  const Status ended = leaderboard_.end();
   console_.flush();
-  console_.before_device_write(nullptr);
+  console_.defer_device_writes(false);
   TRY(walked);
-  return output_status();
+  return ended;
 }
 
 Status Recorder::after_call(ReverseLineReader& log) {
@@ -114,6 +113,7 @@ Status Recorder::whole_log(ReverseLineReader& log) {
     TRY(read_call_block(log, block_builder_));
     TRY(merge_block(block_builder_.finish_block()));
     TRY(leaderboard_.end_if_past_limit());
+    TRY(write_console_when_due());
   }
   TRY(leaderboard_.end());
   return log.close();
@@ -125,11 +125,10 @@ Status Recorder::merge_block(CallBlock& block) {
     return ok_status();
   }
   print_call_report(console_, call_, context_.mode);
-  TRY(output_status());
   const std::size_t entered = TRY(leaderboard_.merge(console_, call_, mnp_factor_));
   note_recorded(entered);
   release_if_large(call_.downloads);
-  return output_status();
+  return ok_status();
 }
 
 // The walk goes newest first, so the first call taken is the newest.
@@ -141,16 +140,10 @@ void Recorder::note_recorded(std::size_t entered) {
   recorded_.entered += entered;
 }
 
-void Recorder::end_hold_before_output() {
-  Status ended = leaderboard_.end();
-  if (!ended && !output_failure_) {
-    output_failure_ = ended.error();
-  }
-}
-
-Status Recorder::output_status() const {
-  if (output_failure_) {
-    return *output_failure_;
+Status Recorder::write_console_when_due() {
+  if (console_.device_write_due()) {
+    TRY(leaderboard_.end());
+    console_.flush();
   }
   return ok_status();
 }

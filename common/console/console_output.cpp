@@ -53,16 +53,13 @@ void OutputBuffer::flush() {
     return;
   }
   if (sink_) {
-    if (before_write_) {
-      before_write_();
-    }
     sink_(bytes_);
   }
   bytes_.clear();
 }
 
 void OutputBuffer::flush_when_full() {
-  if (bytes_.size() >= kFlushSize) {
+  if (!deferred_ && full()) {
     flush();
   }
 }
