@@ -45,16 +45,20 @@ Outcome<BulletinWritten> make_bulletins(Console& console, const RunEnvironment& 
   }
   const Options options =
       TRY(read_config_deleting_empty(context->home, bulletin_config_missing_stop(context->home)));
-  const AllEntries entries = TRY(load_leaderboard(context->home, lock_wait));
-  return TRY(write_bulletin(entries, options, console));
+  const WatchedLockWait watched(lock_wait);
+  Outcome<AllEntries> entries = load_leaderboard(context->home, watched.wait());
+  if (entries.failed() && watched.stopped()) {
+    return lock_wait_stopped();
+  }
+  return TRY(write_bulletin(TRY(std::move(entries)), options, console));
 }
 
 RunFailures run_bulletin_maker(Console& console, const RunEnvironment& environment) {
   Outcome<BulletinWritten> made = make_bulletins(console, environment);
-  if (const Stop* stop = made.stop()) {
-    show_stop(console, *stop);
-  } else if (const SysError* error = made.error()) {
-    return {*error};
+  if (made.stopped()) {
+    show_stop(console, made.stop());
+  } else if (made.failed()) {
+    return {made.error()};
   } else {
     return std::move(made->form_failures);
   }

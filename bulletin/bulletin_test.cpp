@@ -142,8 +142,8 @@ TEST_F(TopBoardTest, AStopEndsTheWaitForTheLockAndWritesNothing) {
 
   const Outcome<BulletinWritten> made = make_bulletins(
       console_, RunEnvironment{"1", home_.home()}, LockWait{kLockWaitLimit, [] { return true; }});
-  ASSERT_NE(made.error(), nullptr);
-  EXPECT_EQ(made.error()->reason, kLockWaitStopped);
+  ASSERT_TRUE(made.stopped());
+  EXPECT_TRUE(made.stop().asked);
   EXPECT_FALSE(elsewhere_.exists("Top.bbs"));
 }
 

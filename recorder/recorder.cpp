@@ -195,20 +195,26 @@ Outcome<RecordedCalls> record_call_ending_at(Console& console, const RecorderInp
                                              const LockWait& lock_wait) {
   RecorderSetup setup = TRY(prepare_run(console, input));
   setup.context.mode = RecorderMode::kAfterCall;
+  const WatchedLockWait watched(lock_wait);
   Recorder recorder(console, std::move(setup.context), setup.mnp_factor, log_path, end,
-                    kLeaderboardHoldLimit, lock_wait);
-  TRY(recorder.run());
+                    kLeaderboardHoldLimit, watched.wait());
+  if (const Status ran = recorder.run(); !ran) {
+    if (watched.stopped()) {
+      return lock_wait_stopped();
+    }
+    return ran.error();
+  }
   return recorder.recorded();
 }
 
 Status run_recorder(Console& console, const RecorderInput& input,
                     std::chrono::steady_clock::duration hold_limit) {
   Outcome<RecordedCalls> recorded = record_calls(console, input, hold_limit);
-  if (const SysError* error = recorded.error()) {
-    return *error;
+  if (recorded.failed()) {
+    return recorded.error();
   }
-  if (const Stop* stop = recorded.stop()) {
-    show_stop(console, *stop);
+  if (recorded.stopped()) {
+    show_stop(console, recorded.stop());
   }
   show_recorder_closing_banner(console);
   return ok_status();

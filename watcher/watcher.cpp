@@ -77,10 +77,6 @@ LockWait lock_wait_of(const Watcher::StopWait& stop_wait) {
   return LockWait{kLockWaitLimit, [&stop_wait] { return stop_wait(0ns); }};
 }
 
-bool is_stop(const SysError& error) {
-  return error.reason == kLockWaitStopped;
-}
-
 // The further forms of the bulletin that could not be written, by name.
 std::string failed_forms(const std::vector<SysError>& failures) {
   std::string names;
@@ -266,16 +262,17 @@ bool Watcher::take_block(const std::string& name, std::uint64_t end, const LockW
       before ? record_call_ending_at(quiet, RecorderInput{"", {node, home_}}, path_of(name), end,
                                      lock_wait)
              : Outcome<RecordedCalls>(before.error());
-  if (const SysError* error = recorded.error()) {
-    if (!is_stop(*error)) {
-      report_once(name, *error);
-    }
+  if (recorded.failed()) {
+    report_once(name, recorded.error());
+    return false;
+  }
+  if (recorded.stopped() && recorded.stop().asked) {
     return false;
   }
   failures_.recovered(name);
   std::string text;
-  if (const Stop* stop = recorded.stop()) {
-    text = stop->message;
+  if (recorded.stopped()) {
+    text = recorded.stop().message;
   } else if (recorded->calls > 0) {
     text = recorded_text(*recorded);
   }
@@ -294,18 +291,19 @@ bool Watcher::take_block(const std::string& name, std::uint64_t end, const LockW
 std::string Watcher::bulletin_outcome(const std::string& node, const LockWait& lock_wait) {
   Console quiet;
   Outcome<BulletinWritten> bulletin = make_bulletins(quiet, RunEnvironment{node, home_}, lock_wait);
-  if (const SysError* error = bulletin.error()) {
+  if (bulletin.stopped() && bulletin.stop().asked) {
     bulletin_pending_ = node;
-    if (is_stop(*error)) {
-      return "the bulletin was not made before the stop";
-    }
-    report_once("bulletin", *error);
+    return "the bulletin was not made before the stop";
+  }
+  if (bulletin.failed()) {
+    bulletin_pending_ = node;
+    report_once("bulletin", bulletin.error());
     return "the bulletin could not be made";
   }
-  if (const Stop* stop = bulletin.stop()) {
+  if (bulletin.stopped()) {
     bulletin_pending_.reset();
     failures_.recovered("bulletin");
-    return "no bulletin: " + stop->message;
+    return "no bulletin: " + bulletin.stop().message;
   }
   std::string made = "bulletin " + bulletin->display_path + " made";
   if (!bulletin->form_failures.empty()) {

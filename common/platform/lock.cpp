@@ -41,6 +41,16 @@ Status LockFile::reopen() {
   return ok_status();
 }
 
+WatchedLockWait::WatchedLockWait(const LockWait& wait)
+    : watched_{wait.limit, [stop = wait.stop, stopped = stopped_] {
+                 *stopped = *stopped || (stop && stop());
+                 return *stopped;
+               }} {}
+
+Stop lock_wait_stopped() {
+  return Stop{kLockWaitStopped, false, true};
+}
+
 Result<bool> wait_for_lock(const LockWait& wait, const std::string& path,
                            const std::function<Result<bool>()>& attempt) {
   using Clock = std::chrono::steady_clock;
