@@ -91,7 +91,7 @@ Status Recorder::run() {
   console_.defer_device_writes(true);
   const Status walked =
       context_.mode == RecorderMode::kAfterCall ? after_call(log) : whole_log(log);
-  const Status ended = leaderboard_.end();
+  Status ended = leaderboard_.end();
   console_.flush();
   console_.defer_device_writes(false);
   TRY(walked);
