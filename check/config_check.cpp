@@ -194,8 +194,8 @@ std::vector<std::string> value_faults(ConfigKey config_key, const ConfigLine& li
       break;
     case ConfigKey::kOutput:
       if (options.display_file.empty()) {
-        faults.emplace_back(
-            "TopBoard cannot write a display file without a name; write OUTPUT=FASTMOVE.BBS");
+        faults.push_back("TopBoard cannot write a display file without a name; " +
+                         write_fix(key, Options{}.display_file));
       } else if (options.display_file.front() == ' ') {
         faults.push_back("the name begins with a blank, which stays in it; " +
                          write_fix(key, skip_blanks(options.display_file)));
@@ -309,7 +309,8 @@ void ConfigCheck::finish() {
       text += "; " + std::string(row.name) + " " + setting(row.key, "");
     }
   }
-  report_.note(label_, text + "; FASTMOVE reads MNPEXTRA alone");
+  report_.note(label_,
+               text + "; FASTMOVE reads " + std::string(key_name(ConfigKey::kMnpExtra)) + " alone");
 }
 
 void ConfigCheck::note_text_after_end(std::string_view bytes) {

@@ -458,7 +458,7 @@ void HomeCheck::display_file() {
   if (name.empty()) {
     return;  // the configuration's finding says what TopBoard does then
   }
-  output_file(OutputFile{"OUTPUT", "the display file",
+  output_file(OutputFile{key_name(ConfigKey::kOutput), "the display file",
                          shown(name.substr(last_component_start(name))), name});
 }
 
