@@ -30,7 +30,7 @@ void BM_WholeLog(benchmark::State& state) {
     std::filesystem::remove(log.home() + "FASTMOVE.DAT");
     fm::Console console;
     state.ResumeTiming();
-    if (!fm::run_recorder(console, input, hold_limit)) {
+    if (!fm::run_recorder(console, input, hold_limit).empty()) {
       state.SkipWithError("the recorder failed");
       return;
     }

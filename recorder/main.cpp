@@ -13,6 +13,6 @@ int main(int argc, char** argv) {
   }
   const fm::RecorderInput input{fm::command_tail(argc, argv), fm::run_environment()};
   return fm::run_on_console(fm::kRecorderDescription, [&input](fm::Console& console) {
-    return fm::failures_of(fm::run_recorder(console, input));
+    return fm::run_recorder(console, input);
   });
 }

@@ -207,17 +207,17 @@ Outcome<RecordedCalls> record_call_ending_at(Console& console, const RecorderInp
   return recorder.recorded();
 }
 
-Status run_recorder(Console& console, const RecorderInput& input,
-                    std::chrono::steady_clock::duration hold_limit) {
+RunFailures run_recorder(Console& console, const RecorderInput& input,
+                         std::chrono::steady_clock::duration hold_limit) {
   Outcome<RecordedCalls> recorded = record_calls(console, input, hold_limit);
   if (recorded.failed()) {
-    return recorded.error();
+    return {recorded.error()};
   }
   if (recorded.stopped()) {
     show_stop(console, recorded.stop());
   }
   show_recorder_closing_banner(console);
-  return ok_status();
+  return {};
 }
 
 }  // namespace fm

@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "platform/lock.h"
+#include "run/failure_report.h"
 #include "run/result.h"
 #include "run/run_context.h"
 
@@ -50,9 +51,10 @@ Outcome<RecordedCalls> record_call_ending_at(Console& console, const RecorderInp
                                              const std::string& log_path, std::uint64_t end,
                                              const LockWait& lock_wait);
 
-// Every end of the recorder's own (stops included) is a success; an error is a
-// platform failure, after which nothing more has been shown.
-Status run_recorder(Console& console, const RecorderInput& input,
-                    std::chrono::steady_clock::duration hold_limit = kLeaderboardHoldLimit);
+// Every end of the recorder's own (stops included) is a success; a failure is a
+// platform failure (the one that ended the run), after which nothing more has been
+// shown.
+RunFailures run_recorder(Console& console, const RecorderInput& input,
+                         std::chrono::steady_clock::duration hold_limit = kLeaderboardHoldLimit);
 
 }  // namespace fm

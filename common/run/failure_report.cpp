@@ -5,13 +5,6 @@
 
 namespace fm {
 
-RunFailures failures_of(const Status& status) {
-  if (status) {
-    return {};
-  }
-  return {status.error()};
-}
-
 int report_failure(std::string_view program, const SysError& error) {
   std::string line(program);
   line.append(": ").append(error.file).append(": ").append(error.reason).append("\n");

@@ -13,9 +13,6 @@ namespace fm {
 // cannot be written.
 using RunFailures = std::vector<SysError>;
 
-// The failures of a run that ended at its first one.
-RunFailures failures_of(const Status& status);
-
 // Writes the one line that reports a failure of the system, "PROGRAM: FILE: REASON",
 // to standard error and returns the exit status that goes with it.
 int report_failure(std::string_view program, const SysError& error);
