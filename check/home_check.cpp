@@ -249,8 +249,9 @@ bool HomeCheck::probed_file_usable(const SystemFile& file, const std::string& mi
   }
   if (!status.readable) {
     report_.problem(file.label, where + ", " + bytes_text(status.size) +
-                                    ", cannot be read: the programs fail on it (Permission "
-                                    "denied); let the user the BBS runs them as read it");
+                                    ", cannot be read: the programs fail on it (" +
+                                    status.read_refusal +
+                                    "); let the user the BBS runs them as read it");
     return false;
   }
   return true;
@@ -505,9 +506,8 @@ void HomeCheck::output_file(const OutputFile& output) {
                                ", not a regular file: TopBoard fails on it; remove it or set " +
                                std::string(output.key) + " to another name");
   } else if (!status.writable) {
-    report_.problem(label, where +
-                               " cannot be written: TopBoard fails on it (Permission "
-                               "denied); let the user TopBoard runs as write it");
+    report_.problem(label, where + " cannot be written: TopBoard fails on it (" +
+                               status.write_refusal + "); let the user TopBoard runs as write it");
   } else {
     report_.note(label, where + ", " + bytes_text(status.size) + ", which TopBoard replaces");
   }

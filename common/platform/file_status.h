@@ -20,8 +20,9 @@ struct EntryStatus {
   // means creating and removing files in it.
   bool readable = false;
   bool writable = false;
-  // The system's reason why it may not be written, as an open for writing would
-  // fail on it; empty when it may.
+  // The system's reasons why it may not be read or written, as an open for that
+  // would fail on it; empty when it may.
+  std::string read_refusal;
   std::string write_refusal;
   // Whether the users of its group may write it too, and its group: what every
   // node user of a shared home needs. Where files have no group (Windows), always

@@ -35,10 +35,6 @@ std::string refusal(const std::string& path, int mode) {
                                                                     : std::strerror(errno);
 }
 
-bool may(const std::string& path, int mode) {
-  return refusal(path, mode).empty();
-}
-
 }  // namespace
 
 Result<EntryStatus> entry_status(const std::string& path) {
@@ -54,7 +50,8 @@ Result<EntryStatus> entry_status(const std::string& path) {
   entry.type = type_of(status.st_mode);
   entry.size = static_cast<std::uint64_t>(status.st_size);
   const int search = entry.type == EntryType::kDirectory ? X_OK : 0;
-  entry.readable = may(where, R_OK | search);
+  entry.read_refusal = refusal(where, R_OK | search);
+  entry.readable = entry.read_refusal.empty();
   entry.write_refusal = refusal(where, W_OK | search);
   entry.writable = entry.write_refusal.empty();
   entry.group_writable = (status.st_mode & S_IWGRP) != 0;

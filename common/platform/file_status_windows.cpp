@@ -27,10 +27,6 @@ std::string open_refusal(const std::wstring& path, DWORD access, DWORD flags) {
   return {};
 }
 
-bool may_open(const std::wstring& path, DWORD access, DWORD flags) {
-  return open_refusal(path, access, flags).empty();
-}
-
 EntryType type_of_file(const std::wstring& path) {
   const HANDLE handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -61,8 +57,9 @@ Result<EntryStatus> entry_status(const std::string& path) {
   EntryStatus entry;
   if ((status.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     entry.type = EntryType::kDirectory;
-    entry.readable =
-        may_open(where, FILE_LIST_DIRECTORY | FILE_TRAVERSE, FILE_FLAG_BACKUP_SEMANTICS);
+    entry.read_refusal =
+        open_refusal(where, FILE_LIST_DIRECTORY | FILE_TRAVERSE, FILE_FLAG_BACKUP_SEMANTICS);
+    entry.readable = entry.read_refusal.empty();
     entry.write_refusal =
         open_refusal(where, FILE_ADD_FILE | FILE_TRAVERSE, FILE_FLAG_BACKUP_SEMANTICS);
     entry.writable = entry.write_refusal.empty();
@@ -70,7 +67,8 @@ Result<EntryStatus> entry_status(const std::string& path) {
   }
   entry.type = type_of_file(where);
   entry.size = (static_cast<std::uint64_t>(status.nFileSizeHigh) << 32U) | status.nFileSizeLow;
-  entry.readable = may_open(where, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
+  entry.read_refusal = open_refusal(where, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
+  entry.readable = entry.read_refusal.empty();
   entry.write_refusal = open_refusal(where, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL);
   entry.writable = entry.write_refusal.empty();
   return entry;
