@@ -267,6 +267,12 @@ TEST(Watcher, AnswersHelpAndVersionAndRefusesAnUnknownOption) {
   const ProgramOutcome help = run_program(launch);
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(help.out.substr(0, 15), "Usage: FMWATCH ");
+  EXPECT_NE(help.out.find("FMWATCH --check"), std::string::npos) << help.out;
+  for (std::size_t start = 0; start < help.out.size();) {
+    const std::size_t end = help.out.find('\n', start);
+    EXPECT_LE(end - start, 80U) << help.out.substr(start, end - start);
+    start = end + 1;
+  }
   launch.arguments = {"--settle", "soon"};
   const ProgramOutcome refused = run_program(launch);
   EXPECT_EQ(refused.exit_status, 1);

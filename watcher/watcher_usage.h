@@ -9,7 +9,7 @@
 namespace fm {
 
 inline constexpr std::array<ProgramUse, 1> kWatcherUses{{
-    {"[OPTION]...", "watch the home directory, taking each call the BBS logs"},
+    {"[OPTION]...", "take each call the BBS logs, as it logs it"},
 }};
 
 inline constexpr ProgramDescription kWatcherDescription{
