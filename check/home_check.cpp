@@ -177,12 +177,12 @@ bool HomeCheck::home_directory() {
                                       quoted_separator(home_) +
                                       ": the programs put the file names right after it and "
                                       "look for " +
-                                      home_shown() + "FASTMOVE.CFG; write HOMEPATH=" +
-                                      home_shown() + separator_of(home_));
+                                      home_shown() + std::string(kConfigFileName) +
+                                      "; write HOMEPATH=" + home_shown() + separator_of(home_));
     } else {
       report_.note("HOMEPATH", in_quotes(home_) + " does not end with " + quoted_separator(home_) +
                                    ", so the file names follow it directly: " + home_shown() +
-                                   "FASTMOVE.CFG");
+                                   std::string(kConfigFileName));
     }
   }
   const std::string directory_text = directory_.empty() ? current_directory() : directory_;
@@ -258,7 +258,8 @@ bool HomeCheck::probed_file_usable(const SystemFile& file, const std::string& mi
 }
 
 void HomeCheck::configuration() {
-  const std::optional<SystemFile> file = look_up(config_path(home_), "FASTMOVE.CFG", report_);
+  const std::optional<SystemFile> file =
+      look_up(config_path(home_), std::string(kConfigFileName), report_);
   // Each program stops in its own words.
   const std::string stops =
       "both programs stop (FASTMOVE: " + quoted(recorder_config_missing_stop(home_shown())) +
@@ -348,7 +349,8 @@ void HomeCheck::activity_log(const std::string& name, bool of_node) {
 }
 
 void HomeCheck::leaderboard() {
-  const std::optional<SystemFile> file = look_up(leaderboard_path(home_), "FASTMOVE.DAT", report_);
+  const std::optional<SystemFile> file =
+      look_up(leaderboard_path(home_), std::string(kLeaderboardFileName), report_);
   if (!file ||
       !probed_file_usable(*file,
                           "FASTMOVE creates it with the first call it records; TopBoard stops "
@@ -375,7 +377,8 @@ void HomeCheck::leaderboard() {
 }
 
 void HomeCheck::lock_file() {
-  const std::optional<SystemFile> file = look_up(lock_path(home_), "FASTMOVE.LCK", report_);
+  const std::optional<SystemFile> file =
+      look_up(lock_path(home_), std::string(kLockFileName), report_);
   if (!file) {
     return;
   }

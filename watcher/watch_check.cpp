@@ -18,8 +18,6 @@
 namespace fm {
 namespace {
 
-constexpr char kPositionLabel[] = "FMWATCH.POS";
-
 // The positions the next start begins from; nullopt when it counts the logs as
 // they are as taken (no position file, or one that is none).
 std::optional<LogPositions> positions_at_start(const std::string& home, CheckReport& report) {
@@ -27,25 +25,28 @@ std::optional<LogPositions> positions_at_start(const std::string& home, CheckRep
   Result<std::optional<std::string>> text =
       path ? read_position_file(*path) : Result<std::optional<std::string>>(path.error());
   if (!text) {
-    report.problem(kPositionLabel, "cannot be read: " + text.error().reason +
-                                       "; FMWATCH tells it at start and counts the logs as "
-                                       "they are as taken");
+    report.problem(std::string(kPositionFileName),
+                   "cannot be read: " + text.error().reason +
+                       "; FMWATCH tells it at start and counts the logs as "
+                       "they are as taken");
     return std::nullopt;
   }
   if (!*text) {
-    report.note(kPositionLabel, shown(*path) +
-                                    " is missing: at its first start FMWATCH counts the logs "
-                                    "as they are as taken and takes the calls logged after");
+    report.note(std::string(kPositionFileName),
+                shown(*path) +
+                    " is missing: at its first start FMWATCH counts the logs "
+                    "as they are as taken and takes the calls logged after");
     return std::nullopt;
   }
   std::optional<LogPositions> positions = parse_positions(**text);
   if (!positions) {
-    report.problem(kPositionLabel, shown(*path) +
-                                       " is no position file of FMWATCH: at start it says so "
-                                       "and counts the logs as they are as taken");
+    report.problem(std::string(kPositionFileName),
+                   shown(*path) +
+                       " is no position file of FMWATCH: at start it says so "
+                       "and counts the logs as they are as taken");
     return std::nullopt;
   }
-  report.note(kPositionLabel,
+  report.note(std::string(kPositionFileName),
               shown(*path) + ", " + counted(positions->size(), "position", "positions"));
   return positions;
 }

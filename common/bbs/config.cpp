@@ -50,7 +50,7 @@ class ConfigReader {
 }  // namespace
 
 std::string config_path(const std::string& home) {
-  return home + "FASTMOVE.CFG";
+  return home + std::string(kConfigFileName);
 }
 
 bool ConfigLineSplitter::feed(std::string_view bytes, std::vector<std::string>& lines) {

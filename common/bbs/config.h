@@ -32,6 +32,7 @@ struct Options {
   }
 };
 
+inline constexpr std::string_view kConfigFileName = "FASTMOVE.CFG";
 std::string config_path(const std::string& home);
 
 // Code 26 ends the file, as it ends a text file under DOS.

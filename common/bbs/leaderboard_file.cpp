@@ -52,7 +52,7 @@ double Entry::value() const {
 }
 
 std::string leaderboard_path(const std::string& home) {
-  return home + "FASTMOVE.DAT";
+  return home + std::string(kLeaderboardFileName);
 }
 
 std::string record_bytes(const Entry& entry) {

@@ -25,7 +25,7 @@ std::string still_locked_reason(std::chrono::milliseconds limit) {
 }
 
 std::string lock_path(const std::string& home) {
-  return home + "FASTMOVE.LCK";
+  return home + std::string(kLockFileName);
 }
 
 Result<LockFile> LockFile::open(const std::string& home) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/unique_descriptor.h"
 #include "run/result.h"
@@ -123,6 +124,7 @@ class LockFile {
   LockWait wait_;
 };
 
+inline constexpr std::string_view kLockFileName = "FASTMOVE.LCK";
 std::string lock_path(const std::string& home);
 
 }  // namespace fm
