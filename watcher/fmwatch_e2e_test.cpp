@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -174,16 +173,6 @@ TEST(Watcher, AMissingHomeDirectoryEndsItAtStart) {
   EXPECT_EQ(outcome.out, "");
 }
 
-// The names in a directory, to show that a look changed none.
-std::vector<std::string> entries_of(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool has_line(const std::string& text, const std::string& line) {
   return text.find(line + "\n") != std::string::npos;
 }
@@ -220,7 +209,7 @@ TEST(Watcher, CheckTellsWhereTheNextStartTakesEachLogAndChangesNothing) {
   bbs.home.write("Activity.002", call_block(call_on(2, "NEW NODE", "2400", "220")));
   bbs.home.write("ACTIVITY.002", call_block(call_on(2, "OLD COPY", "2400", "220")));
   bbs.home.write("Activity.003", "");
-  const std::vector<std::string> before = entries_of(bbs.home);
+  const std::vector<std::string> before = bbs.home.names();
   const std::string positions = bbs.home.read("FMWATCH.POS");
 
   const ProgramOutcome looked = run_program(check);
@@ -254,7 +243,7 @@ TEST(Watcher, CheckTellsWhereTheNextStartTakesEachLogAndChangesNothing) {
   }
   EXPECT_EQ(looked.exit_status, 1) << "the case pair is a problem";
   EXPECT_EQ(looked.err, "");
-  EXPECT_EQ(entries_of(bbs.home), before);
+  EXPECT_EQ(bbs.home.names(), before);
   EXPECT_EQ(bbs.home.read("FMWATCH.POS"), positions);
 }
 
