@@ -6,7 +6,7 @@
 #include "call.h"
 #include "call_block.h"
 #include "console/console.h"
-#include "console/console_output.h"
+#include "console/plain_output.h"
 #include "sample_call.h"
 
 namespace {

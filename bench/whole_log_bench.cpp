@@ -23,14 +23,14 @@ const fm::bench::GeneratedLog& shared_log() {
 
 void BM_WholeLog(benchmark::State& state) {
   const fm::bench::GeneratedLog& log = shared_log();
-  const fm::RecorderInput input{"1", "", log.home()};
+  const fm::RecorderInput input{"1", {"", log.home()}};
   const std::chrono::milliseconds hold_limit(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove(log.home() + "FASTMOVE.DAT");
     fm::Console console;
     state.ResumeTiming();
-    if (!fm::run_recorder(console, input, hold_limit)) {
+    if (!fm::run_recorder(console, input, hold_limit).empty()) {
       state.SkipWithError("the recorder failed");
       return;
     }

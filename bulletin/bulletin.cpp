@@ -28,7 +28,7 @@ Outcome<AllEntries> load_leaderboard(const std::string& home, const LockWait& lo
   lock.set_wait(lock_wait);
   TRY(lock.lock_shared());
   const std::string path = TRY(resolve_path(leaderboard_path(home)));
-  TRY(require_present(path, leaderboard_missing_stop(home)));
+  TRY(require_present_deleting_empty(path, leaderboard_missing_stop(home)));
   AllEntries entries = TRY(read_all_entries(path));
   lock.unlock();
   return entries;
@@ -36,33 +36,31 @@ Outcome<AllEntries> load_leaderboard(const std::string& home, const LockWait& lo
 
 }  // namespace
 
-Outcome<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment& environment,
+Outcome<BulletinWritten> make_bulletins(Console& console, const RunEnvironment& environment,
                                         const LockWait& lock_wait) {
-  const std::optional<RunContext> context =
-      resolve_bulletin_context(environment.wcnodeid, environment.homepath);
+  const std::optional<RunContext> context = resolve_bulletin_context(environment);
   show_bulletin_opening_banner(console);
   if (!context) {
     return node_not_set_stop();
   }
   const Options options =
-      TRY(configured_options(context->home, bulletin_config_missing_stop(context->home)));
-  const AllEntries entries = TRY(load_leaderboard(context->home, lock_wait));
-  return TRY(write_bulletin(entries, options, console));
+      TRY(read_config_deleting_empty(context->home, bulletin_config_missing_stop(context->home)));
+  const WatchedLockWait watched(lock_wait);
+  Outcome<AllEntries> entries = load_leaderboard(context->home, watched.wait());
+  if (entries.failed() && watched.stopped()) {
+    return lock_wait_stopped();
+  }
+  return TRY(write_bulletin(TRY(std::move(entries)), options, console));
 }
 
-BulletinEnvironment bulletin_environment() {
-  return BulletinEnvironment{environment_variable("WCNODEID").value_or(""),
-                             environment_variable("HOMEPATH").value_or("")};
-}
-
-std::vector<SysError> run_bulletin_maker(Console& console, const BulletinEnvironment& environment) {
+RunFailures run_bulletin_maker(Console& console, const RunEnvironment& environment) {
   Outcome<BulletinWritten> made = make_bulletins(console, environment);
-  if (const Stop* stop = made.stop()) {
-    show_stop(console, *stop);
-  } else if (const SysError* error = made.error()) {
-    return {*error};
+  if (made.stopped()) {
+    show_stop(console, made.stop());
+  } else if (made.failed()) {
+    return {made.error()};
   } else {
-    return std::move(made->flavour_failures);
+    return std::move(made->form_failures);
   }
   return {};
 }

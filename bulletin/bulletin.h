@@ -6,30 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "bulletin_writer.h"
 #include "console/console.h"
 #include "platform/lock.h"
-#include "renderer.h"
+#include "run/failure_report.h"
 #include "run/result.h"
+#include "run/run_context.h"
 
 namespace fm {
-
-// The two environment variables the bulletin maker reads, as the process has them.
-struct BulletinEnvironment {
-  std::string wcnodeid;
-  std::string homepath;
-};
-
-BulletinEnvironment bulletin_environment();
 
 // The bulletin made, with its further forms: the display file written and the
 // forms that failed, or a stop as a value, not shown. The wait for the shared lock
 // ends as lock_wait says; one ended by its stop writes nothing.
-Outcome<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment& environment,
+Outcome<BulletinWritten> make_bulletins(Console& console, const RunEnvironment& environment,
                                         const LockWait& lock_wait = {});
 
 // A stop is a normal end. What comes back is for the caller to report: the
 // platform failure that ended the run, or each further form that could not be
 // written. Everything shown so far stays on the console.
-std::vector<SysError> run_bulletin_maker(Console& console, const BulletinEnvironment& environment);
+RunFailures run_bulletin_maker(Console& console, const RunEnvironment& environment);
 
 }  // namespace fm

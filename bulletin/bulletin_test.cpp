@@ -51,7 +51,7 @@ class TopBoardTest : public ::testing::Test {
   // The first failure reported, if any.
   Status run(const std::string& node = "1") {
     const std::vector<SysError> failures =
-        run_bulletin_maker(console_, BulletinEnvironment{node, home_.home()});
+        run_bulletin_maker(console_, RunEnvironment{node, home_.home()});
     if (failures.empty()) {
       return ok_status();
     }
@@ -140,11 +140,10 @@ TEST_F(TopBoardTest, AStopEndsTheWaitForTheLockAndWritesNothing) {
   ASSERT_TRUE(recorder.ok());
   ASSERT_TRUE(recorder->lock_exclusive().ok());
 
-  const Outcome<BulletinWritten> made =
-      make_bulletins(console_, BulletinEnvironment{"1", home_.home()},
-                     LockWait{kLockWaitLimit, [] { return true; }});
-  ASSERT_NE(made.error(), nullptr);
-  EXPECT_EQ(made.error()->reason, kLockWaitStopped);
+  const Outcome<BulletinWritten> made = make_bulletins(
+      console_, RunEnvironment{"1", home_.home()}, LockWait{kLockWaitLimit, [] { return true; }});
+  ASSERT_TRUE(made.stopped());
+  EXPECT_TRUE(made.stop().asked);
   EXPECT_FALSE(elsewhere_.exists("Top.bbs"));
 }
 
@@ -162,7 +161,7 @@ TEST_F(TopBoardTest, ReadOnlyHomeStillMakesTheBulletin) {
       return 2;
     }
     Console console;
-    return run_bulletin_maker(console, BulletinEnvironment{"1", home_.home()}).empty() ? 0 : 1;
+    return run_bulletin_maker(console, RunEnvironment{"1", home_.home()}).empty() ? 0 : 1;
   });
   ASSERT_EQ(status, 0);
   EXPECT_FALSE(home_.exists("FASTMOVE.LCK"));

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "leader_figures.h"
-#include "leaderboard_text.h"
+#include "web_text.h"
 
 namespace fm {
 namespace {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "leaderboard_text.h"
+#include "web_text.h"
 
 namespace fm {
 namespace {

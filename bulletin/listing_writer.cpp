@@ -1,6 +1,7 @@
 #include "listing_writer.h"
 
 #include "bbs/conversions.h"
+#include "text/control_codes.h"
 #include "text/text_ops.h"
 
 namespace fm {
@@ -38,16 +39,7 @@ std::string bar(int length) {
 // caller's own bytes: a control code in it would reach other callers' screens as a
 // terminal sequence, a line break or an end-of-file mark, so it is shown as "?".
 std::string file_text_of(std::string_view text) {
-  constexpr unsigned char kFirstPrintable = 32;
-  constexpr unsigned char kDelete = 127;
-  std::string shown(text);
-  for (char& c : shown) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < kFirstPrintable || code == kDelete) {
-      c = '?';
-    }
-  }
-  return shown;
+  return controls_shown_as_question_marks(text);
 }
 
 }  // namespace

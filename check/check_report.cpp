@@ -4,6 +4,7 @@
 #include <array>
 
 #include "bbs/conversions.h"
+#include "text/counted.h"
 #include "text/text_ops.h"
 
 namespace fm {
@@ -28,10 +29,6 @@ void append_escaped(std::string& out, unsigned char byte) {
   } else {
     out += static_cast<char>(byte);
   }
-}
-
-std::string plural(std::size_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
 }  // namespace
@@ -60,12 +57,12 @@ std::string summary_line(const CheckReport& report) {
       places.push_back(finding.where);
     }
   }
-  std::string line = plural(count, "problem", "problems") + " found:";
+  std::string line = counted(count, "problem", "problems") + " found:";
   for (std::size_t index = 0; index < places.size() && index < kSummaryPlaces; ++index) {
     line += (index == 0 ? " " : ", ") + std::string(places[index]);
   }
   if (places.size() > kSummaryPlaces) {
-    line += " and " + plural(places.size() - kSummaryPlaces, "more place", "more places");
+    line += " and " + counted(places.size() - kSummaryPlaces, "more place", "more places");
   }
   return line;
 }

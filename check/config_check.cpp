@@ -15,18 +15,6 @@
 namespace fm {
 namespace {
 
-constexpr char kEndOfFile = 26;
-constexpr std::size_t kMnpExtraIndex = 0;
-constexpr std::size_t kShowTopIndex = 1;
-constexpr std::size_t kOutputIndex = 2;
-constexpr std::size_t kShowBaudIndex = 3;
-// The keys of the bulletin's further forms follow the four options' keys, and the
-// BBS's name comes last; these are shown in force only where a line sets them.
-constexpr std::size_t kFirstFlavourIndex = kConfigKeys.size();
-constexpr std::size_t kBbsNameIndex = kFirstFlavourIndex + kFlavourKeys.size();
-constexpr std::array<std::string_view, kCheckedKeyCount> kAllKeys{
-    kConfigKeys[0],  kConfigKeys[1],  kConfigKeys[2],  kConfigKeys[3],  kFlavourKeys[0],
-    kFlavourKeys[1], kFlavourKeys[2], kFlavourKeys[3], kFlavourKeys[4], kBbsNameKey};
 // A word shorter than this is taken for no key, however close.
 constexpr std::size_t kShortestKeyLike = 4;
 
@@ -39,6 +27,20 @@ constexpr std::array<ByteOrderMark, 3> kByteOrderMarks{{
     {"\xFF\xFE", "FF FE"},
     {"\xFE\xFF", "FE FF"},
 }};
+
+// Every class by its speed number: "16800, 14400, 9600, 2400, 1200 and 300".
+std::string class_names() {
+  std::string names;
+  for (int number = 1; number <= kSpeedClassCount; ++number) {
+    if (number == kSpeedClassCount) {
+      names += " and ";
+    } else if (number > 1) {
+      names += ", ";
+    }
+    names += shown_number(to_stored(SpeedClass(number).speed_number()));
+  }
+  return names;
+}
 
 // A speed number in whole digits, as the sysop wrote it, where number_text would
 // take eight digits to the exponent form.
@@ -95,11 +97,11 @@ bool begins_with_number(std::string_view text) {
 }
 
 // The key that the text carries, as the programs test it.
-std::optional<std::size_t> carried_key(std::string_view text) {
+std::optional<ConfigKey> carried_key(std::string_view text) {
   const ConfigLine line(text);
-  for (std::size_t index = 0; index < kAllKeys.size(); ++index) {
-    if (line.carries(kAllKeys[index])) {
-      return index;
+  for (const ConfigKeyRow& row : kConfigKeys) {
+    if (line.carries(row.name)) {
+      return row.key;
     }
   }
   return std::nullopt;
@@ -151,9 +153,8 @@ std::vector<std::string> speed_list_faults(std::string_view value, const ClassSe
     const std::string_view after =
         comma == std::string_view::npos ? std::string_view() : item.rest.substr(comma + 1);
     if (item.speed_number > 0 && !item.named) {
-      std::string fault = shown_speed(item.speed_number) +
-                          " names no class (the classes are 16800, 14400, 9600, 2400, 1200 and "
-                          "300)";
+      std::string fault = shown_speed(item.speed_number) + " names no class (the classes are " +
+                          class_names() + ")";
       if (trim_right(skip_blanks(text)).find(' ') != std::string::npos) {
         fault += "; the blanks join the speeds into one number: separate them with \",\"";
       }
@@ -176,37 +177,41 @@ std::vector<std::string> speed_list_faults(std::string_view value, const ClassSe
 }
 
 // What is wrong with the value a line gives its key, past a separator fault.
-std::vector<std::string> value_faults(std::size_t key_index, const ConfigLine& line,
+std::vector<std::string> value_faults(ConfigKey config_key, const ConfigLine& line,
                                       const Options& options) {
-  const std::string_view key = kAllKeys[key_index];
+  const std::string_view key = key_name(config_key);
   const std::string value = line.value(key);
   std::vector<std::string> faults;
-  switch (key_index) {
-    case kMnpExtraIndex:
-    case kShowTopIndex:
+  switch (config_key) {
+    case ConfigKey::kMnpExtra:
+    case ConfigKey::kShowTop:
       if (!begins_with_number(value)) {
         faults.push_back("the value holds no number, so it counts as 0; write a number after " +
                          std::string(key) + "=");
-      } else if (key_index == kShowTopIndex && !(options.slot_limit > 0)) {
+      } else if (config_key == ConfigKey::kShowTop && !(options.slot_limit > 0)) {
         faults.emplace_back("the bulletin shows no leader then");
       }
       break;
-    case kOutputIndex:
+    case ConfigKey::kOutput:
       if (options.display_file.empty()) {
-        faults.emplace_back(
-            "TopBoard cannot write a display file without a name; write OUTPUT=FASTMOVE.BBS");
+        faults.push_back("TopBoard cannot write a display file without a name; " +
+                         write_fix(key, Options{}.display_file));
       } else if (options.display_file.front() == ' ') {
         faults.push_back("the name begins with a blank, which stays in it; " +
                          write_fix(key, skip_blanks(options.display_file)));
       }
       break;
-    case kShowBaudIndex:
+    case ConfigKey::kShowBaud:
       faults = speed_list_faults(value, options.classes);
       break;
-    case kBbsNameIndex:
+    case ConfigKey::kBbsName:
       // Any text names the BBS, and an empty one names none, as without the line.
       break;
-    default: {
+    case ConfigKey::kAnsiFile:
+    case ConfigKey::kUtf8File:
+    case ConfigKey::kAsciiFile:
+    case ConfigKey::kHtmlFile:
+    case ConfigKey::kJsonFile: {
       const std::string name = line.value_as_written(key);
       if (name.empty()) {
         faults.push_back(
@@ -221,16 +226,6 @@ std::vector<std::string> value_faults(std::size_t key_index, const ConfigLine& l
     }
   }
   return faults;
-}
-
-// Every key, "MNPEXTRA, SHOWTOP, ... and BBSNAME".
-std::string key_list() {
-  std::string list;
-  for (std::size_t index = 0; index < kAllKeys.size(); ++index) {
-    const bool last = index + 1 == kAllKeys.size();
-    list += std::string(index == 0 ? "" : last ? " and " : ", ") + std::string(kAllKeys[index]);
-  }
-  return list;
 }
 
 // The leading run of a line that may be a misspelt key: letters and the marks
@@ -259,19 +254,19 @@ std::string without_marks(std::string_view word) {
 
 // The key a word is a slip of the pen for: the same letters, or one or two letters
 // off (one for the shorter keys).
-std::optional<std::size_t> meant_key(std::string_view word) {
+std::optional<ConfigKey> meant_key(std::string_view word) {
   const std::string letters = without_marks(word);
   if (letters.size() < kShortestKeyLike) {
     return std::nullopt;
   }
-  std::optional<std::size_t> best;
+  std::optional<ConfigKey> best;
   std::size_t best_distance = 0;
-  for (std::size_t index = 0; index < kAllKeys.size(); ++index) {
-    const std::string_view key = kAllKeys[index];
+  for (const ConfigKeyRow& row : kConfigKeys) {
+    const std::string_view key = row.name;
     const std::size_t allowed = key.size() >= 7 ? 2 : 1;
     const std::size_t distance = edit_distance(letters, key);
     if (distance <= allowed && (!best || distance < best_distance)) {
-      best = index;
+      best = row.key;
       best_distance = distance;
     }
   }
@@ -293,7 +288,7 @@ void ConfigCheck::feed(std::string_view bytes) {
   if (!more) {
     ended_ = true;
     end_line_ = next_line_ - 1;
-    note_text_after_end(bytes.substr(bytes.find(kEndOfFile) + 1));
+    note_text_after_end(bytes.substr(bytes.find(kConfigEndOfFile) + 1));
   }
 }
 
@@ -308,20 +303,26 @@ void ConfigCheck::finish() {
                     "the programs read nothing after it; remove it");
   }
   std::string text = "in force:";
-  for (std::size_t index = 0; index < kConfigKeys.size(); ++index) {
-    text += std::string(index == 0 ? " " : "; ") + std::string(kConfigKeys[index]) + " " +
-            setting(index, set_on_[index] == 0 ? " by default" : "");
-  }
-  for (std::size_t index = kFirstFlavourIndex; index < kAllKeys.size(); ++index) {
-    if (set_on_[index] != 0) {
-      text += "; " + std::string(kAllKeys[index]) + " " + setting(index, "");
+  // The four options always; the forms' files and the BBS's name only where a line
+  // sets them.
+  for (const ConfigKeyRow& row : kConfigKeys) {
+    const std::size_t set_on = set_on_[key_index(row.key)];
+    if (key_index(row.key) < key_index(ConfigKey::kAnsiFile)) {
+      text += std::string(row.key == kConfigKeys.front().key ? " " : "; ") + std::string(row.name) +
+              " " + setting(row.key, set_on == 0 ? " by default" : "");
+    } else if (set_on != 0) {
+      text += "; " + std::string(row.name) + " " + setting(row.key, "");
     }
   }
-  report_.note(label_, text + "; FASTMOVE reads MNPEXTRA alone");
+  report_.note(label_,
+               text + "; FASTMOVE reads " + std::string(key_name(ConfigKey::kMnpExtra)) + " alone");
 }
 
 void ConfigCheck::note_text_after_end(std::string_view bytes) {
-  if (bytes.find_first_not_of(std::string_view("\x1A\r\n \0", 5)) != std::string_view::npos) {
+  // What an editor may leave after the end-of-file character without meaning text.
+  constexpr std::array<char, 5> kBlankAfterEnd{kConfigEndOfFile, '\r', '\n', ' ', '\0'};
+  if (bytes.find_first_not_of(std::string_view(kBlankAfterEnd.data(), kBlankAfterEnd.size())) !=
+      std::string_view::npos) {
     text_after_end_ = true;
   }
 }
@@ -340,10 +341,10 @@ void ConfigCheck::line(const std::string& raw) {
   builder_.apply(raw);
   const ConfigLine line(raw);
   bool keyed = false;
-  for (std::size_t index = 0; index < kAllKeys.size(); ++index) {
-    if (line.carries(kAllKeys[index])) {
+  for (const ConfigKeyRow& row : kConfigKeys) {
+    if (line.carries(row.name)) {
       keyed = true;
-      keyed_line(where, number, raw, line, index);
+      keyed_line(where, number, raw, line, row.key);
     }
   }
   if (!keyed) {
@@ -355,25 +356,27 @@ void ConfigCheck::line(const std::string& raw) {
 }
 
 void ConfigCheck::keyed_line(const std::string& where, std::size_t number, const std::string& raw,
-                             const ConfigLine& line, std::size_t key_index) {
-  const std::string_view key = kAllKeys[key_index];
-  if (key_index == kMnpExtraIndex) {
+                             const ConfigLine& line, ConfigKey config_key) {
+  const std::string_view key = key_name(config_key);
+  if (config_key == ConfigKey::kMnpExtra) {
     mnp_extra_ = to_stored(leading_value(line.value(key)));
   }
-  std::string text = in_quotes(raw) + " sets " + std::string(key) + " to " + setting(key_index, "");
+  std::string text =
+      in_quotes(raw) + " sets " + std::string(key) + " to " + setting(config_key, "");
   std::vector<std::string> faults;
   if (std::optional<std::string> fault = separator_fault(line, key)) {
     faults.push_back(std::move(*fault));
   } else {
-    faults = value_faults(key_index, line, options());
+    faults = value_faults(config_key, line, options());
   }
   for (const std::string& fault : faults) {
     text += "; " + fault;
   }
-  if (set_on_[key_index] != 0) {
-    text += "; this replaces line " + std::to_string(set_on_[key_index]);
+  std::size_t& set_on = set_on_[key_index(config_key)];
+  if (set_on != 0) {
+    text += "; this replaces line " + std::to_string(set_on);
   }
-  set_on_[key_index] = number;
+  set_on = number;
   if (faults.empty()) {
     report_.note(where, text);
   } else {
@@ -386,10 +389,10 @@ void ConfigCheck::unkeyed_line(const std::string& where, const std::string& raw,
   const std::string& upper = line.upper();
   for (const ByteOrderMark& mark : kByteOrderMarks) {
     if (upper.starts_with(mark.bytes)) {
-      if (const std::optional<std::size_t> key = carried_key(upper.substr(mark.bytes.size()))) {
+      if (const std::optional<ConfigKey> key = carried_key(upper.substr(mark.bytes.size()))) {
         report_.problem(where, in_quotes(raw) + " sets nothing: a byte-order mark (" +
                                    std::string(mark.shown) + ") stands before " +
-                                   std::string(kAllKeys[*key]) +
+                                   std::string(key_name(*key)) +
                                    ", and the programs see it as part of the key; save the file "
                                    "as plain text, without the mark");
       }
@@ -398,9 +401,9 @@ void ConfigCheck::unkeyed_line(const std::string& where, const std::string& raw,
   }
   const std::size_t text_start = upper.find_first_not_of(" \t\v\f");
   if (text_start != 0 && text_start != std::string::npos) {
-    if (const std::optional<std::size_t> key = carried_key(upper.substr(text_start))) {
+    if (const std::optional<ConfigKey> key = carried_key(upper.substr(text_start))) {
       report_.problem(where, in_quotes(raw) + " sets nothing: only blanks may stand before " +
-                                 std::string(kAllKeys[*key]) + ", and a " +
+                                 std::string(key_name(*key)) + ", and a " +
                                  (upper[0] == '\t' ? std::string("tab") : "control character") +
                                  " does; remove it");
     }
@@ -408,10 +411,10 @@ void ConfigCheck::unkeyed_line(const std::string& where, const std::string& raw,
   }
   const std::size_t word_length = key_like_length(upper);
   const std::string word = trim_right(upper.substr(0, word_length));
-  if (const std::optional<std::size_t> key = meant_key(word)) {
+  if (const std::optional<ConfigKey> key = meant_key(word)) {
     report_.problem(
         where, in_quotes(raw) + " sets nothing: " + shown(word) + " is no key; " +
-                   write_fix(kAllKeys[*key],
+                   write_fix(key_name(*key),
                              meant_value(std::string_view(line.as_written()).substr(word.size()))));
     return;
   }
@@ -444,7 +447,7 @@ void ConfigCheck::bare_line_feeds(const std::string& where, std::size_t number,
                              "read them as one line, of which only the start can set anything; "
                              "save the file with CR LF line ends");
   for (std::size_t index = 1; index < pieces.size(); ++index) {
-    if (const std::optional<std::size_t> key = carried_key(pieces[index])) {
+    if (const std::optional<ConfigKey> key = carried_key(pieces[index])) {
       report_.note(
           label_ + ":" + std::to_string(number + index),
           in_quotes(pieces[index]) + " sets nothing: it is part of line " + std::to_string(number));
@@ -452,26 +455,29 @@ void ConfigCheck::bare_line_feeds(const std::string& where, std::size_t number,
   }
 }
 
-std::string ConfigCheck::setting(std::size_t key_index, std::string_view how) const {
+std::string ConfigCheck::setting(ConfigKey key, std::string_view how) const {
   const Options current = options();
-  switch (key_index) {
-    case kMnpExtraIndex:
+  switch (key) {
+    case ConfigKey::kMnpExtra:
       return shown_number(mnp_extra_) + std::string(how) + " (MNP factor " +
              shown_number(current.mnp_factor) + ")";
-    case kShowTopIndex:
+    case ConfigKey::kShowTop:
       return shown_number(current.slot_limit) + std::string(how);
-    case kOutputIndex:
+    case ConfigKey::kOutput:
       return in_quotes(current.display_file) + std::string(how);
-    case kShowBaudIndex:
+    case ConfigKey::kShowBaud:
       return class_list(current.classes) + std::string(how);
-    case kBbsNameIndex:
+    case ConfigKey::kBbsName:
       return in_quotes(current.bbs_name) + std::string(how);
-    default: {
-      const std::optional<std::string>& name =
-          current.flavour_files[key_index - kFirstFlavourIndex];
-      return name ? in_quotes(*name) + std::string(how) : "";
-    }
+    case ConfigKey::kAnsiFile:
+    case ConfigKey::kUtf8File:
+    case ConfigKey::kAsciiFile:
+    case ConfigKey::kHtmlFile:
+    case ConfigKey::kJsonFile:
+      break;
   }
+  const std::optional<std::string>& name = current.form_file(*form_of(key));
+  return name ? in_quotes(*name) + std::string(how) : "";
 }
 
 std::string class_list(const ClassSelection& classes) {

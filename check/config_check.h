@@ -17,9 +17,6 @@
 
 namespace fm {
 
-// The keys a line is checked against: the options', the further forms' and BBSNAME.
-inline constexpr std::size_t kCheckedKeyCount = kConfigKeys.size() + kFlavourKeys.size() + 1;
-
 class ConfigCheck {
  public:
   // label names the file in the findings, "FASTMOVE.CFG:12".
@@ -39,11 +36,11 @@ class ConfigCheck {
   void take_lines();
   void line(const std::string& raw);
   void keyed_line(const std::string& where, std::size_t number, const std::string& raw,
-                  const ConfigLine& line, std::size_t key_index);
+                  const ConfigLine& line, ConfigKey config_key);
   void unkeyed_line(const std::string& where, const std::string& raw, const ConfigLine& line);
   void bare_line_feeds(const std::string& where, std::size_t number, const std::string& raw);
   // The value in force for a key, with how it came about ("by default") put in.
-  std::string setting(std::size_t key_index, std::string_view how) const;
+  std::string setting(ConfigKey key, std::string_view how) const;
   void note_text_after_end(std::string_view bytes);
 
   std::string label_;
@@ -52,10 +49,9 @@ class ConfigCheck {
   OptionsBuilder builder_;
   std::vector<std::string> lines_;
   std::size_t next_line_ = 1;
-  // The line that last set each key of kConfigKeys, then kFlavourKeys, then BBSNAME; 0
-  // when none did.
-  std::array<std::size_t, kCheckedKeyCount> set_on_{};
-  float mnp_extra_ = 30;
+  // The line that last set each key of kConfigKeys; 0 when none did.
+  std::array<std::size_t, kConfigKeyCount> set_on_{};
+  float mnp_extra_ = kDefaultMnpExtra;
   bool ended_ = false;  // code 26 has ended the file
   bool text_after_end_ = false;
   std::size_t end_line_ = 0;  // the last line before code 26

@@ -24,6 +24,7 @@
 #include "run/run_context.h"
 #include "run/version.h"
 #include "system_file.h"
+#include "text/counted.h"
 
 namespace fm {
 namespace {
@@ -32,10 +33,6 @@ constexpr std::size_t kNodeLength = 3;
 
 // The reason a program's write would fail with, as the system gives it where it
 // tells (a read-only file system), else the usual one.
-std::string write_refusal(const EntryStatus& status) {
-  return status.write_refusal.empty() ? std::string("Permission denied") : status.write_refusal;
-}
-
 // The example to start a configuration from: the installed one where the
 // programs were installed, else the copies of the source tree and the zip.
 std::string example_config_hint() {
@@ -80,23 +77,30 @@ std::string quoted(const Stop& stop) {
 }
 
 std::string bytes_text(std::uint64_t size) {
-  return std::to_string(size) + (size == 1 ? " byte" : " bytes");
+  return counted(size, "byte", "bytes");
 }
 
 class HomeCheck {
  public:
-  explicit HomeCheck(const CheckEnvironment& environment) : environment_(environment) {}
+  explicit HomeCheck(const RunEnvironment& environment, const LogsLook* watched_logs = nullptr)
+      : environment_(environment), watched_logs_(watched_logs) {}
 
   CheckReport run() && {
-    node_number_from_environment();
+    if (watched_logs_ == nullptr) {
+      node_number_from_environment();
+    }
     if (home_directory()) {
       configuration();
-      activity_logs();
+      if (watched_logs_ != nullptr) {
+        (*watched_logs_)(home_, report_);
+      } else {
+        activity_logs();
+      }
       leaderboard();
       lock_file();
     }
     display_file();
-    flavour_files();
+    form_files();
     return std::move(report_);
   }
 
@@ -111,7 +115,7 @@ class HomeCheck {
   void lock_file();
   void lock_state(const SystemFile& file);
   void display_file();
-  void flavour_files();
+  void form_files();
   // A file that TopBoard writes: the display file or a further form, set by key.
   struct OutputFile {
     std::string_view key;
@@ -127,7 +131,8 @@ class HomeCheck {
                           bool missing_is_problem);
   std::string home_shown() const { return shown(home_); }
 
-  const CheckEnvironment& environment_;
+  const RunEnvironment& environment_;
+  const LogsLook* watched_logs_;
   CheckReport report_;
   std::optional<std::string> node_;
   bool node_names_log_ = false;
@@ -141,7 +146,7 @@ class HomeCheck {
   // Temporary files of runs that ended before their rename, beside the file.
   void leftovers(const SystemFile& file, std::chrono::seconds stale_after);
   Options options_ = OptionsBuilder().options();
-  float mnp_extra_ = 30;
+  float mnp_extra_ = kDefaultMnpExtra;
 };
 
 void HomeCheck::node_number_from_environment() {
@@ -187,12 +192,12 @@ bool HomeCheck::home_directory() {
                                       quoted_separator(home_) +
                                       ": the programs put the file names right after it and "
                                       "look for " +
-                                      home_shown() + "FASTMOVE.CFG; write HOMEPATH=" +
-                                      home_shown() + separator_of(home_));
+                                      home_shown() + std::string(kConfigFileName) +
+                                      "; write HOMEPATH=" + home_shown() + separator_of(home_));
     } else {
       report_.note("HOMEPATH", in_quotes(home_) + " does not end with " + quoted_separator(home_) +
                                    ", so the file names follow it directly: " + home_shown() +
-                                   "FASTMOVE.CFG");
+                                   std::string(kConfigFileName));
     }
   }
   const std::string directory_text = directory_.empty() ? current_directory() : directory_;
@@ -222,7 +227,7 @@ bool HomeCheck::home_directory() {
   home_status_ = *directory;
   if (!directory_writable_) {
     report_.problem("HOMEPATH", "the home directory " + shown(directory_text) +
-                                    " is not writable (" + write_refusal(*directory) +
+                                    " is not writable (" + directory->write_refusal +
                                     "): FASTMOVE cannot create or replace its files there and "
                                     "fails (TopBoard still runs)");
     return true;
@@ -260,15 +265,17 @@ bool HomeCheck::probed_file_usable(const SystemFile& file, const std::string& mi
   }
   if (!status.readable) {
     report_.problem(file.label, where + ", " + bytes_text(status.size) +
-                                    ", cannot be read: the programs fail on it (Permission "
-                                    "denied); let the user the BBS runs them as read it");
+                                    ", cannot be read: the programs fail on it (" +
+                                    status.read_refusal +
+                                    "); let the user the BBS runs them as read it");
     return false;
   }
   return true;
 }
 
 void HomeCheck::configuration() {
-  const std::optional<SystemFile> file = look_up(config_path(home_), "FASTMOVE.CFG", report_);
+  const std::optional<SystemFile> file =
+      look_up(config_path(home_), std::string(kConfigFileName), report_);
   // Each program stops in its own words.
   const std::string stops =
       "both programs stop (FASTMOVE: " + quoted(recorder_config_missing_stop(home_shown())) +
@@ -329,19 +336,8 @@ void HomeCheck::activity_logs() {
   case_variants(logs);
 }
 
-// The BBS sees names without regard to case, so two logs of one node are a live
-// log and a leftover copy.
 void HomeCheck::case_variants(const std::vector<std::string>& logs) {
-  for (std::size_t first = 0; first < logs.size(); ++first) {
-    for (std::size_t other = first + 1; other < logs.size(); ++other) {
-      if (names_match(logs[first], logs[other])) {
-        report_.problem(logs[first], logs[first] + " and " + logs[other] +
-                                         " are both logs of one node: FASTMOVE reads the one "
-                                         "named exactly as it looks for it, FMWATCH the one that "
-                                         "changes; remove the one the BBS no longer writes");
-      }
-    }
-  }
+  note_case_pairs(logs, report_);
 }
 
 void HomeCheck::activity_log(const std::string& name, bool of_node) {
@@ -369,7 +365,8 @@ void HomeCheck::activity_log(const std::string& name, bool of_node) {
 }
 
 void HomeCheck::leaderboard() {
-  const std::optional<SystemFile> file = look_up(leaderboard_path(home_), "FASTMOVE.DAT", report_);
+  const std::optional<SystemFile> file =
+      look_up(leaderboard_path(home_), std::string(kLeaderboardFileName), report_);
   if (!file ||
       !probed_file_usable(*file,
                           "FASTMOVE creates it with the first call it records; TopBoard stops "
@@ -381,7 +378,7 @@ void HomeCheck::leaderboard() {
   report_.note(file->label, where_found(*file) + ", " + bytes_text(file->status.size));
   if (!file->status.writable) {
     report_.problem(file->label, "cannot be written: FASTMOVE fails on it (" + where_found(*file) +
-                                     ": " + write_refusal(file->status) +
+                                     ": " + file->status.write_refusal +
                                      "); TopBoard still reads it");
   }
   shared_use(*file);
@@ -396,7 +393,8 @@ void HomeCheck::leaderboard() {
 }
 
 void HomeCheck::lock_file() {
-  const std::optional<SystemFile> file = look_up(lock_path(home_), "FASTMOVE.LCK", report_);
+  const std::optional<SystemFile> file =
+      look_up(lock_path(home_), std::string(kLockFileName), report_);
   if (!file) {
     return;
   }
@@ -416,7 +414,7 @@ void HomeCheck::lock_file() {
   }
   if (!status.writable) {
     report_.problem(file->label, where + " cannot be written: FASTMOVE cannot lock it and fails (" +
-                                     where + ": " + write_refusal(status) +
+                                     where + ": " + status.write_refusal +
                                      "); TopBoard still reads");
   }
   shared_use(*file);
@@ -430,10 +428,11 @@ void HomeCheck::shared_use(const SystemFile& file) {
       (file.status.group_writable && file.status.group == home_status_.group)) {
     return;
   }
-  report_.problem(file.label,
-                  where_found(file) + " is not writable by the home directory's group: a node " +
-                      "that runs as another user of the group fails on it (Permission denied); " +
-                      "give it the home's group and group write (chgrp, chmod g+w)");
+  report_.problem(file.label, where_found(file) +
+                                  " is not writable by the home directory's group: a node " +
+                                  "that runs as another user of the group fails on it (" +
+                                  access_denied_reason() + "); " +
+                                  "give it the home's group and group write (chgrp, chmod g+w)");
 }
 
 void HomeCheck::leftovers(const SystemFile& file, std::chrono::seconds stale_after) {
@@ -479,18 +478,19 @@ void HomeCheck::display_file() {
   if (name.empty()) {
     return;  // the configuration's finding says what TopBoard does then
   }
-  output_file(OutputFile{"OUTPUT", "the display file",
+  output_file(OutputFile{key_name(ConfigKey::kOutput), "the display file",
                          shown(name.substr(last_component_start(name))), name});
 }
 
 // Each further form of the bulletin that a key names, checked as the display file is.
-void HomeCheck::flavour_files() {
-  for (std::size_t index = 0; index < kFlavourKeys.size(); ++index) {
-    const std::optional<std::string>& name = options_.flavour_files[index];
+void HomeCheck::form_files() {
+  for (std::size_t index = 0; index < kFormCount; ++index) {
+    const auto form = static_cast<Form>(index);
+    const std::optional<std::string>& name = options_.form_file(form);
     if (!name || name->empty()) {
       continue;  // the configuration's finding says what TopBoard does then
     }
-    const std::string_view key = kFlavourKeys[index];
+    const std::string_view key = key_name(form_key(form));
     output_file(OutputFile{
         key, "the file " + std::string(key) + " names",
         std::string(key) + " " + shown(name->substr(last_component_start(*name))), *name});
@@ -526,7 +526,7 @@ void HomeCheck::output_file(const OutputFile& output) {
                                std::string(output.key) + " to another name");
   } else if (!status.writable) {
     report_.problem(label, where + " cannot be written: TopBoard fails on it (" +
-                               write_refusal(status) + "); let the user TopBoard runs as write it");
+                               status.write_refusal + "); let the user TopBoard runs as write it");
   } else {
     report_.note(label, where + ", " + bytes_text(status.size) + ", which TopBoard replaces");
   }
@@ -556,7 +556,7 @@ bool HomeCheck::display_directory(const OutputFile& output, const std::string& d
     return false;
   }
   if (!status->writable) {
-    report_.problem(label, shown_directory + " is not writable (" + write_refusal(*status) +
+    report_.problem(label, shown_directory + " is not writable (" + status->write_refusal +
                                "): TopBoard cannot write " + std::string(output.what) + " there");
     return false;
   }
@@ -565,11 +565,26 @@ bool HomeCheck::display_directory(const OutputFile& output, const std::string& d
 
 }  // namespace
 
-CheckEnvironment process_check_environment() {
-  return CheckEnvironment{environment_variable("WCNODEID"), environment_variable("HOMEPATH")};
+// The BBS sees names without regard to case, so two logs of one node are a live
+// log and a leftover copy.
+void note_case_pairs(const std::vector<std::string>& names, CheckReport& report) {
+  for (std::size_t first = 0; first < names.size(); ++first) {
+    for (std::size_t other = first + 1; other < names.size(); ++other) {
+      if (names_match(names[first], names[other])) {
+        report.problem(names[first], names[first] + " and " + names[other] +
+                                         " are both logs of one node: FASTMOVE reads the one "
+                                         "named exactly as it looks for it, FMWATCH the one that "
+                                         "changes; remove the one the BBS no longer writes");
+      }
+    }
+  }
 }
 
-CheckReport check_home(const CheckEnvironment& environment) {
+CheckReport check_watched_home(const RunEnvironment& environment, const LogsLook& logs) {
+  return HomeCheck(environment, &logs).run();
+}
+
+CheckReport check_home(const RunEnvironment& environment) {
   return HomeCheck(environment).run();
 }
 

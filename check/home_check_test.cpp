@@ -50,7 +50,7 @@ class Home {
     write("FASTMOVE.CFG", config);
   }
 
-  CheckEnvironment environment;
+  RunEnvironment environment;
 
  private:
   TempDir dir_;
@@ -410,9 +410,11 @@ TEST(HomeCheck, FilesTheRecorderMayNotWriteAreProblems) {
   }
   Home home;
   home.write("FASTMOVE.DAT", blank_leaderboard());
+  home.write("Activity.002", "-----\r\n");
   // Not writable by its owner either, who may be the one running the test.
   std::filesystem::permissions(home.dir().path(), std::filesystem::perms(0555));
   home.dir().set_mode("FASTMOVE.DAT", std::filesystem::perms(0444));
+  home.dir().set_mode("Activity.002", std::filesystem::perms(0));
   const int status = testing::run_in_child([&] {
     if (!testing::drop_root_privileges()) {
       return 2;
@@ -420,6 +422,12 @@ TEST(HomeCheck, FilesTheRecorderMayNotWriteAreProblems) {
     const CheckReport report = check_home(home.environment);
     const bool named =
         has_finding(report, {"FASTMOVE.DAT", "cannot be written: FASTMOVE fails on it", true}) &&
+        // The reason is the system's, as the recorder's failure line would give it.
+        has_finding(report, {"FASTMOVE.DAT", ": Permission denied); TopBoard still reads", true}) &&
+        has_finding(report, {"Activity.002",
+                             "cannot be read: the programs fail on it "
+                             "(Permission denied)",
+                             true}) &&
         has_finding(report, {"HOMEPATH", "is not writable", true}) &&
         has_finding(report, {"FASTMOVE.LCK", "which they cannot in this home directory", false});
     return named && report.exit_status() == 1 ? 0 : 1;

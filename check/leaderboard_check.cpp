@@ -6,6 +6,7 @@
 #include "bbs/conversions.h"
 #include "bbs/leaderboard_file.h"
 #include "bbs/plausibility_cap.h"
+#include "text/counted.h"
 #include "text/text_ops.h"
 
 namespace fm {
@@ -100,9 +101,9 @@ void check_class(const ClassEntries& entries, SpeedClass speed_class, float mnp_
   }
   const Entry& first = *std::find_if(entries.begin(), entries.end(),
                                      [](const Entry& entry) { return entry.value() > 0; });
-  report.note(label, name + ": " + std::to_string(leaders) +
-                         (leaders == 1 ? " leader" : " leaders") + ", at the top " +
-                         entry_description(first));
+  report.note(label, name + ": " +
+                         counted(static_cast<std::uint64_t>(leaders), "leader", "leaders") +
+                         ", at the top " + entry_description(first));
   for (int slot = 1; slot <= kClassSlots; ++slot) {
     const Entry& entry = entries[static_cast<std::size_t>(slot - 1)];
     const double value = entry.value();

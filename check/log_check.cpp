@@ -1,6 +1,7 @@
 #include "log_check.h"
 
 #include "bbs/caller_name.h"
+#include "text/counted.h"
 #include "text/text_ops.h"
 
 namespace fm {
@@ -9,10 +10,6 @@ namespace {
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 constexpr std::string_view kSeparator = "-----";
-
-std::string count_of(std::uint64_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
 
 std::string line_ends(const LogSummary& summary) {
   if (summary.cr_lf_ends + summary.lf_ends + summary.cr_ends == 0) {
@@ -24,7 +21,7 @@ std::string line_ends(const LogSummary& summary) {
   std::string text;
   const auto add = [&text](std::uint64_t count, std::string_view one, std::string_view many) {
     if (count > 0) {
-      text += (text.empty() ? "" : ", ") + count_of(count, one, many);
+      text += (text.empty() ? "" : ", ") + counted(count, one, many);
     }
   };
   add(summary.cr_lf_ends, "CR LF line end", "CR LF line ends");
@@ -109,10 +106,10 @@ LogSummary scan_log(std::string_view bytes) {
 void describe_log(const LogSummary& summary, const std::string& label, const std::string& described,
                   CheckReport& report) {
   std::string text =
-      described + ", " + count_of(summary.bytes, "byte", "bytes") + ", " + line_ends(summary) +
+      described + ", " + counted(summary.bytes, "byte", "bytes") + ", " + line_ends(summary) +
       ", " +
-      count_of(summary.blocks, "block behind a separator line", "blocks behind separator lines") +
-      ", " + count_of(summary.calls, "caller's call", "callers' calls");
+      counted(summary.blocks, "block behind a separator line", "blocks behind separator lines") +
+      ", " + counted(summary.calls, "caller's call", "callers' calls");
   if (summary.newest_caller) {
     text += ", the newest by " + shown(*summary.newest_caller);
   }
@@ -126,7 +123,7 @@ void describe_log(const LogSummary& summary, const std::string& label, const std
     return;
   }
   if (summary.lf_ends > 0) {
-    report.note(label, count_of(summary.lf_ends, "line ends", "lines end") +
+    report.note(label, counted(summary.lf_ends, "line ends", "lines end") +
                            " in LF alone; FASTMOVE reads each as part of the line before it");
   }
   if (summary.blocks == 0 && summary.bytes > 0) {

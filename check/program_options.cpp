@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "check_report.h"
-#include "home_check.h"
 #include "run/version.h"
 
 namespace fm {
@@ -80,7 +79,7 @@ std::string version_text(const ProgramDescription& program) {
 }
 
 std::optional<OptionAnswer> answer_option(int argc, const char* const* argv,
-                                          const ProgramDescription& program) {
+                                          const ProgramDescription& program, HomeLook look) {
   const std::optional<ProgramOption> option = program_option(argc, argv);
   if (!option) {
     return std::nullopt;
@@ -91,7 +90,7 @@ std::optional<OptionAnswer> answer_option(int argc, const char* const* argv,
     case ProgramOption::kVersion:
       return OptionAnswer{version_text(program), 0};
     case ProgramOption::kCheck: {
-      const CheckReport report = check_home(process_check_environment());
+      const CheckReport report = look(run_environment());
       return OptionAnswer{report_text(report), report.exit_status()};
     }
   }

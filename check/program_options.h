@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "check_report.h"
+#include "run/run_context.h"
+
 namespace fm {
 
 // One way of starting the program for its own work: "NODE", and what it does.
@@ -42,9 +45,12 @@ struct OptionAnswer {
   int exit_status = 0;
 };
 
+// A program's look at its environment and home directory for --check.
+using HomeLook = CheckReport (*)(const RunEnvironment& environment);
+
 // The answer to the option the command line is; nullopt when it is none, and the
-// program does its own work. --check looks at the process's environment.
+// program does its own work. --check takes look to the process's environment.
 std::optional<OptionAnswer> answer_option(int argc, const char* const* argv,
-                                          const ProgramDescription& program);
+                                          const ProgramDescription& program, HomeLook look);
 
 }  // namespace fm

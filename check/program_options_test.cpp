@@ -1,5 +1,7 @@
 #include "program_options.h"
 
+#include "home_check.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -63,9 +65,9 @@ TEST(ProgramOptions, HelpListsEveryUseInEightyColumns) {
 
 TEST(ProgramOptions, TheProgramsOwnCommandLinesGetNoAnswer) {
   const std::array<const char*, 2> argv = {"FMTEST", "3"};
-  EXPECT_FALSE(answer_option(2, argv.data(), kProgram).has_value());
+  EXPECT_FALSE(answer_option(2, argv.data(), kProgram, check_home).has_value());
   const std::array<const char*, 2> help = {"FMTEST", "--help"};
-  const std::optional<OptionAnswer> answer = answer_option(2, help.data(), kProgram);
+  const std::optional<OptionAnswer> answer = answer_option(2, help.data(), kProgram, check_home);
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->text, help_text(kProgram));
   EXPECT_EQ(answer->exit_status, 0);

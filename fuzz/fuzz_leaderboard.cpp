@@ -10,10 +10,10 @@
 
 #include "bbs/config.h"
 #include "bbs/leaderboard_file.h"
+#include "bulletin_writer.h"
 #include "console/console.h"
-#include "flavour_files.h"
+#include "form_files.h"
 #include "leader_figures.h"
-#include "renderer.h"
 #include "scratch_file.h"
 
 namespace {
@@ -73,15 +73,15 @@ void check_further_forms(const fm::Listing& listing, std::string_view display) {
       require(code >= 32 || allowed.find(c) != std::string_view::npos);
     }
   };
-  controls_only(fm::flavour_text(fm::Flavour::kAnsi, listing, display), "\x1b\r\n");
-  controls_only(fm::flavour_text(fm::Flavour::kUtf8, listing, display), "\x1b\r\n");
-  const std::string plain = fm::flavour_text(fm::Flavour::kAscii, listing, display);
+  controls_only(fm::form_text(fm::Form::kAnsi, listing, display), "\x1b\r\n");
+  controls_only(fm::form_text(fm::Form::kUtf8, listing, display), "\x1b\r\n");
+  const std::string plain = fm::form_text(fm::Form::kAscii, listing, display);
   controls_only(plain, "\r\n");
   for (const char c : plain) {
     require(static_cast<unsigned char>(c) < 128);
   }
-  controls_only(fm::flavour_text(fm::Flavour::kHtml, listing, display), "\n");
-  controls_only(fm::flavour_text(fm::Flavour::kJson, listing, display), "\n");
+  controls_only(fm::form_text(fm::Form::kHtml, listing, display), "\n");
+  controls_only(fm::form_text(fm::Form::kJson, listing, display), "\n");
 }
 
 }  // namespace

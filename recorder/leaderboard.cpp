@@ -43,7 +43,6 @@ Result<std::size_t> Leaderboard::merge(Console& console, const Call& call, float
   const SpeedClass speed_class = SpeedClass::for_speed_text(call.speed_text);
   WorkTable* table = TRY(table_to_merge(speed_class));
   keep(speed_class, call, mnp_factor);
-  // The printing may end the hold: the table is done with before it.
   return merge_call(console, *table, call, mnp_factor);
 }
 
@@ -66,7 +65,7 @@ Status Leaderboard::begin() {
 Result<Leaderboard::Hold> Leaderboard::load(const std::string& exact_path) {
   const Clock::time_point locked_at = Clock::now();
   const std::string path = TRY(resolve_path(exact_path));
-  const bool present = TRY(probe(path));
+  const bool present = TRY(probe_deleting_empty(path));
   LeaderboardFile file = TRY(LeaderboardFile::open_update(path));
   if (!present) {
     TRY(file.create());

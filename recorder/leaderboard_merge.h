@@ -100,9 +100,8 @@ class WorkTable {
 };
 
 // Merges every download of the call, newest first, into the class, and prints each
-// download's list line again in dark grey over the list; colour 7 at the end. The
-// table is done with before anything is printed, so the printing may end the hold
-// of the leaderboard that the table belongs to. Returns how many of the class's ten
+// download's list line again in dark grey over the list; colour 7 at the end.
+// Returns how many of the class's ten
 // entries are the call's own when it is done: its downloads that entered.
 std::size_t merge_call(Console& console, WorkTable& table, const Call& call, float mnp_factor);
 

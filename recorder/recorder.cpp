@@ -12,7 +12,7 @@
 #include "call_block.h"
 #include "leaderboard.h"
 #include "leaderboard_merge.h"
-#include "log_stretch.h"
+#include "log_blocks.h"
 #include "reverse_line_reader.h"
 #include "run/run_context.h"
 
@@ -90,9 +90,10 @@ class Recorder {
   // Reports the call and merges it; how many of its class's entries are its own.
   Result<std::size_t> report_and_merge(const Call& call);
   void note_recorded(const Call& call, std::size_t entered);
+  Status take_stretch(const LogTake& take, const Stop* stop, TakenCalls& taken);
   Status merge_taken(const Call& call, std::size_t calls_listed, TakenCalls& taken);
-  void end_hold_before_output();
-  Status output_status() const;
+  // The console's bytes written once they are due, the hold ended first.
+  Status write_console_when_due();
 
   Console& console_;
   RecorderContext context_;
@@ -102,22 +103,21 @@ class Recorder {
   CallBlockBuilder block_builder_;
   Call call_;
   NumberTexts number_texts_;
-  // Why the hold could not be ended before the console wrote: the run's error,
-  // taken up by the step that was writing.
-  std::optional<SysError> output_failure_;
   RecordedCalls recorded_;
 };
 
 Status Recorder::run() {
   ReverseLineReader log = TRY(ReverseLineReader::open(log_path_));
   log.before_each_fetch([this] { return leaderboard_.end(); });
-  console_.before_device_write([this] { end_hold_before_output(); });
+  // The console reaches its device only where the run lets it, with no hold.
+  console_.defer_device_writes(true);
   const Status walked =
       context_.mode == RecorderMode::kAfterCall ? after_call(log) : whole_log(log);
+  Status ended = leaderboard_.end();
   console_.flush();
-  console_.before_device_write(nullptr);
+  console_.defer_device_writes(false);
   TRY(walked);
-  return output_status();
+  return ended;
 }
 
 Status Recorder::after_call(ReverseLineReader& log) {
@@ -135,6 +135,7 @@ Status Recorder::whole_log(ReverseLineReader& log) {
     TRY(read_call_block(log, block_builder_));
     TRY(merge_block(block_builder_.finish_block()));
     TRY(leaderboard_.end_if_past_limit());
+    TRY(write_console_when_due());
   }
   TRY(leaderboard_.end());
   return log.close();
@@ -148,12 +149,11 @@ Status Recorder::merge_block(CallBlock& block) {
   const std::size_t entered = TRY(report_and_merge(call_));
   note_recorded(call_, entered);
   release_if_large(call_.downloads);
-  return output_status();
+  return ok_status();
 }
 
 Result<std::size_t> Recorder::report_and_merge(const Call& call) {
   print_call_report(console_, call, context_.mode, number_texts_);
-  TRY(output_status());
   return leaderboard_.merge(console_, call, mnp_factor_);
 }
 
@@ -172,8 +172,20 @@ void Recorder::note_recorded(const Call& call, std::size_t entered) {
 Result<TakenCalls> Recorder::take(const LogTake& take, const Stop* stop) {
   TakenCalls taken;
   taken.taken_to = take.from;
+  // The console reaches its device only where the take lets it, with no hold.
+  console_.defer_device_writes(true);
+  const Status walked = take_stretch(take, stop, taken);
+  const Status ended = leaderboard_.end();
+  console_.flush();
+  console_.defer_device_writes(false);
+  TRY(walked);
+  TRY(ended);
+  taken.leaderboard_changed = leaderboard_.replaced_file();
+  return taken;
+}
+
+Status Recorder::take_stretch(const LogTake& take, const Stop* stop, TakenCalls& taken) {
   bool passed_over = false;
-  console_.before_device_write([this] { end_hold_before_output(); });
   while (taken.taken_to < take.end) {
     const std::vector<LogBlock> blocks = TRY(complete_blocks(take, taken.taken_to));
     if (blocks.empty()) {
@@ -185,6 +197,7 @@ Result<TakenCalls> Recorder::take(const LogTake& take, const Stop* stop) {
       } else if (block.call) {
         TRY(merge_taken(*block.call, take.calls_listed, taken));
         TRY(leaderboard_.end_if_past_limit());
+        TRY(write_console_when_due());
       }
       taken.taken_to = block.end;
     }
@@ -194,14 +207,10 @@ Result<TakenCalls> Recorder::take(const LogTake& take, const Stop* stop) {
       break;
     }
   }
-  console_.flush();
-  console_.before_device_write(nullptr);
-  TRY(output_status());
-  taken.leaderboard_changed = leaderboard_.replaced_file();
   if (passed_over) {
     taken.stop = *stop;
   }
-  return taken;
+  return ok_status();
 }
 
 Status Recorder::merge_taken(const Call& call, std::size_t calls_listed, TakenCalls& taken) {
@@ -214,19 +223,13 @@ Status Recorder::merge_taken(const Call& call, std::size_t calls_listed, TakenCa
   if (taken.listed.size() < calls_listed) {
     taken.listed.push_back(TakenCall{call.caller_name, call.downloads.size(), entered});
   }
-  return output_status();
+  return ok_status();
 }
 
-void Recorder::end_hold_before_output() {
-  Status ended = leaderboard_.end();
-  if (!ended && !output_failure_) {
-    output_failure_ = ended.error();
-  }
-}
-
-Status Recorder::output_status() const {
-  if (output_failure_) {
-    return *output_failure_;
+Status Recorder::write_console_when_due() {
+  if (console_.device_write_due()) {
+    TRY(leaderboard_.end());
+    console_.flush();
   }
   return ok_status();
 }
@@ -240,12 +243,12 @@ struct RecorderSetup {
 // The run context and the configuration, up to the point where the log is looked for.
 Outcome<RecorderSetup> prepare_run(Console& console, const RecorderInput& input) {
   std::optional<RecorderContext> context =
-      resolve_recorder_context(input.command_tail, input.wcnodeid, input.homepath);
+      resolve_recorder_context(input.command_tail, input.environment);
   if (!context) {
     return node_not_set_stop();
   }
   const Options options =
-      TRY(configured_options(context->home, recorder_config_missing_stop(context->home)));
+      TRY(read_config_deleting_empty(context->home, recorder_config_missing_stop(context->home)));
   console.end_line();
   return RecorderSetup{std::move(*context), options.mnp_factor, ""};
 }
@@ -257,7 +260,8 @@ Outcome<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
     return activity_log_missing_stop(setup.context.node);
   }
   setup.log_path = TRY(resolve_path(activity_log_path(setup.context)));
-  TRY(require_present(setup.log_path, activity_log_missing_stop(setup.context.node)));
+  TRY(require_present_deleting_empty(setup.log_path,
+                                     activity_log_missing_stop(setup.context.node)));
   return setup;
 }
 
@@ -272,31 +276,39 @@ Outcome<RecordedCalls> record_calls(Console& console, const RecorderInput& input
   return recorder.recorded();
 }
 
-Result<TakenCalls> take_calls(Console& console, const LogTake& take, const LockWait& lock_wait) {
+Outcome<TakenCalls> take_calls(Console& console, const LogTake& take, const LockWait& lock_wait) {
   RecorderContext context{take.run, RecorderMode::kAfterCall, true};
   Outcome<Options> options =
-      configured_options(context.home, recorder_config_missing_stop(context.home));
-  if (const SysError* error = options.error()) {
-    return *error;
+      read_config_deleting_empty(context.home, recorder_config_missing_stop(context.home));
+  if (options.failed()) {
+    return options.error();
   }
   console.end_line();
-  const float mnp_factor = options.stop() != nullptr ? 0 : options->mnp_factor;
+  const float mnp_factor = options.stopped() ? 0 : options->mnp_factor;
+  const WatchedLockWait watched(lock_wait);
   Recorder recorder(console, std::move(context), mnp_factor, take.log_path, kLeaderboardHoldLimit,
-                    lock_wait);
-  return recorder.take(take, options.stop());
+                    watched.wait());
+  Result<TakenCalls> taken = recorder.take(take, options.stopped() ? &options.stop() : nullptr);
+  if (!taken) {
+    if (watched.stopped()) {
+      return lock_wait_stopped();
+    }
+    return taken.error();
+  }
+  return std::move(*taken);
 }
 
-Status run_recorder(Console& console, const RecorderInput& input,
-                    std::chrono::steady_clock::duration hold_limit) {
+RunFailures run_recorder(Console& console, const RecorderInput& input,
+                         std::chrono::steady_clock::duration hold_limit) {
   Outcome<RecordedCalls> recorded = record_calls(console, input, hold_limit);
-  if (const SysError* error = recorded.error()) {
-    return *error;
+  if (recorded.failed()) {
+    return {recorded.error()};
   }
-  if (const Stop* stop = recorded.stop()) {
-    show_stop(console, *stop);
+  if (recorded.stopped()) {
+    show_stop(console, recorded.stop());
   }
   show_recorder_closing_banner(console);
-  return ok_status();
+  return {};
 }
 
 }  // namespace fm

@@ -14,6 +14,7 @@
 
 #include "console/console.h"
 #include "platform/lock.h"
+#include "run/failure_report.h"
 #include "run/result.h"
 #include "run/run_context.h"
 
@@ -21,8 +22,7 @@ namespace fm {
 
 struct RecorderInput {
   std::string command_tail;  // the arguments joined by single blanks
-  std::string wcnodeid;
-  std::string homepath;
+  RunEnvironment environment;
 };
 
 // How long a whole-log run may keep the leaderboard locked across call blocks,
@@ -85,11 +85,12 @@ struct TakenCalls {
 // bytes, and a log that was emptied meanwhile is read as empty rather than
 // deleted. The waits for the lock end as lock_wait says; one ended by its stop
 // writes nothing.
-Result<TakenCalls> take_calls(Console& console, const LogTake& take, const LockWait& lock_wait);
+Outcome<TakenCalls> take_calls(Console& console, const LogTake& take, const LockWait& lock_wait);
 
-// Every end of the recorder's own (stops included) is a success; an error is a
-// platform failure, after which nothing more has been shown.
-Status run_recorder(Console& console, const RecorderInput& input,
-                    std::chrono::steady_clock::duration hold_limit = kLeaderboardHoldLimit);
+// Every end of the recorder's own (stops included) is a success; a failure is a
+// platform failure (the one that ended the run), after which nothing more has been
+// shown.
+RunFailures run_recorder(Console& console, const RecorderInput& input,
+                         std::chrono::steady_clock::duration hold_limit = kLeaderboardHoldLimit);
 
 }  // namespace fm

@@ -44,8 +44,8 @@ class RecorderRun : public ::testing::Test {
  protected:
   void SetUp() override { home_.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n"); }
 
-  Status run(const std::string& tail, const std::string& wcnodeid) {
-    return run_recorder(console_, RecorderInput{tail, wcnodeid, home_.home()});
+  RunFailures run(const std::string& tail, const std::string& wcnodeid) {
+    return run_recorder(console_, RecorderInput{tail, {wcnodeid, home_.home()}});
   }
   std::string row(int number) const { return console_.screen().row_text(number); }
   Colour colour_at(int row, int column) const { return console_.screen().cell(row, column).colour; }
@@ -60,7 +60,7 @@ TEST_F(RecorderRun, AfterCallReportsAndMergesTheNewestCall) {
       call("17:00", "OLDER CALLER", "2400", "N", {download("OLD.ZIP", "Zmodem", 200)}) +
           call("18:02", "JOHN SMITH", "14400", "Y",
                {download("ELITE.ZIP", "Ymodem", 1400), download("ZIPMAIL.ZIP", "Zmodem", 1650)}));
-  ASSERT_TRUE(run("", "3").ok());
+  ASSERT_TRUE(run("", "3").empty());
 
   EXPECT_EQ(row(1), "");
   EXPECT_EQ(row(3), "");
@@ -85,7 +85,7 @@ TEST_F(RecorderRun, AfterCallReportsAndMergesTheNewestCall) {
 TEST_F(RecorderRun, AfterCallPassesOverABlockThatIsNoCall) {
   home_.write("Activity.003", call("18:02", "JOHN SMITH", "14400", "Y", {}) +
                                   log_lines({kSeparator, "18:30 Event[mail] (CPS = 1)"}));
-  ASSERT_TRUE(run("", "3").ok());
+  ASSERT_TRUE(run("", "3").empty());
   // The event's header line holds "[" but no " [" from column 7 on.
   EXPECT_EQ(row(4), "");
   EXPECT_EQ(row(5), kBanner);
@@ -99,7 +99,7 @@ TEST_F(RecorderRun, WholeLogReportsEveryCallNewestFirst) {
                   call("18:00", "BOB TWO", "2400", "N", {download("B.ZIP", "Zmodem", 240)}) +
                   log_lines({kSeparator, "18:30 Node 7 event"}) +
                   call("19:00", "CAROL THREE", "2400", "N", {download("C.ZIP", "Zmodem", 220)}));
-  ASSERT_TRUE(run("7", "").ok());
+  ASSERT_TRUE(run("7", "").empty());
 
   const std::vector<std::string> expected_rows = {
       "",
@@ -143,7 +143,7 @@ TEST_P(RecorderStops, StopMessageThenClosingBanner) {
   }
   const bool log_present = stop.stopped != Stopped::kActivityLog;
   home_.write("Activity.003", log_present ? call("18:02", "JOHN SMITH", "14400", "Y", {}) : "");
-  ASSERT_TRUE(run(stop.tail, stop.wcnodeid).ok());
+  ASSERT_TRUE(run(stop.tail, stop.wcnodeid).empty());
 
   // Only the log stop comes after the empty line printed before the log is probed.
   const int message_row = log_present ? 2 : 3;
@@ -174,9 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RecorderRun, MissingHomeDirectoryIsAPlatformFailure) {
   const std::string missing_home = home_.home() + "gone/";
-  const Status status = run_recorder(console_, RecorderInput{"", "3", missing_home});
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().file, missing_home + "FASTMOVE.CFG");
+  const RunFailures failures = run_recorder(console_, RecorderInput{"", {"3", missing_home}});
+  ASSERT_EQ(failures.size(), 1U);
+  EXPECT_EQ(failures[0].file, missing_home + "FASTMOVE.CFG");
   EXPECT_EQ(row(1), "");
   EXPECT_EQ(console_.screen().row(), 1);
 }
@@ -185,9 +185,9 @@ TEST_F(RecorderRun, LeaderboardThatCannotBeOpenedEndsWithoutTheBanner) {
   home_.write("Activity.003",
               call("18:02", "JOHN SMITH", "14400", "Y", {download("A.ZIP", "Zmodem", 1650)}));
   std::filesystem::create_directory(home_.path() / "FASTMOVE.DAT");
-  const Status status = run("", "3");
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().file, home_.file("FASTMOVE.DAT"));
+  const RunFailures failures = run("", "3");
+  ASSERT_EQ(failures.size(), 1U);
+  EXPECT_EQ(failures[0].file, home_.file("FASTMOVE.DAT"));
   EXPECT_EQ(row(4), "Last Caller was John Smith at 14400MNP with 1 Download to Check.");
   for (int number = 5; number <= kScreenRows; ++number) {
     EXPECT_NE(row(number), kBanner);
@@ -205,9 +205,9 @@ TEST_F(RecorderRun, WholeLogThatCannotHaveTheLeaderboardEndsAfterTheNewestReport
   ASSERT_GT(log.size(), 8 * kLogBlockSize);
   home_.write("Activity.003", log);
   std::filesystem::create_directory(home_.path() / "FASTMOVE.DAT");
-  const Status status = run("3", "");
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().file, home_.file("FASTMOVE.DAT"));
+  const RunFailures failures = run("3", "");
+  ASSERT_EQ(failures.size(), 1U);
+  EXPECT_EQ(failures[0].file, home_.file("FASTMOVE.DAT"));
   EXPECT_EQ(row(2), "Caller was Caller 2999 at 2400 with 1 Download to Check.");
   EXPECT_EQ(row(3), " 1)[DL] F.ZIP (142339 bytes) via Zmodem (CPS = 229)");
   EXPECT_EQ(colour_at(3, 1), (Colour{7, 0}));
@@ -254,7 +254,7 @@ std::string merged_one_by_one(const std::vector<std::string>& blocks, const std:
   for (std::size_t count = blocks.size(); count > 0; --count) {
     home.write("Activity.003", joined(blocks, count));
     Console console;
-    EXPECT_TRUE(run_recorder(console, RecorderInput{"", "3", home.home()}).ok());
+    EXPECT_TRUE(run_recorder(console, RecorderInput{"", {"3", home.home()}}).empty());
   }
   return home.read("FASTMOVE.DAT");
 }
@@ -268,7 +268,7 @@ std::string merged_whole_log(const std::vector<std::string>& blocks, const std::
   }
   home.write("Activity.003", joined(blocks, blocks.size()));
   Console console;
-  EXPECT_TRUE(run_recorder(console, RecorderInput{"3", "", home.home()}, hold_limit).ok());
+  EXPECT_TRUE(run_recorder(console, RecorderInput{"3", {"", home.home()}}, hold_limit).empty());
   return home.read("FASTMOVE.DAT");
 }
 
@@ -331,9 +331,9 @@ TEST(TakeCalls, ResumedPieceByPieceEqualsBlockByBlock) {
   std::size_t takes = 0;
   for (std::uint64_t from = 0; from < log.size(); ++takes) {
     Console console;
-    Result<TakenCalls> taken =
+    Outcome<TakenCalls> taken =
         take_calls(console, take_of(piecewise, from, log.size()), LockWait{});
-    ASSERT_TRUE(taken);
+    ASSERT_TRUE(taken.ok());
     ASSERT_GT(taken->taken_to, from);
     EXPECT_EQ(taken->more, taken->taken_to < log.size());
     calls += taken->recorded.calls;
@@ -345,9 +345,9 @@ TEST(TakeCalls, ResumedPieceByPieceEqualsBlockByBlock) {
   block_starts.push_back(log.size());
   for (std::size_t index = 0; index + 1 < block_starts.size(); ++index) {
     Console console;
-    Result<TakenCalls> taken = take_calls(
+    Outcome<TakenCalls> taken = take_calls(
         console, take_of(blockwise, block_starts[index], block_starts[index + 1]), LockWait{});
-    ASSERT_TRUE(taken);
+    ASSERT_TRUE(taken.ok());
     EXPECT_EQ(taken->recorded.calls, 1U);
   }
   EXPECT_EQ(piecewise.read("FASTMOVE.DAT"), blockwise.read("FASTMOVE.DAT"));

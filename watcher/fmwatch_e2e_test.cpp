@@ -175,6 +175,80 @@ TEST(Watcher, AMissingHomeDirectoryEndsItAtStart) {
   EXPECT_EQ(outcome.out, "");
 }
 
+bool has_line(const std::string& text, const std::string& line) {
+  return text.find(line + "\n") != std::string::npos;
+}
+
+TEST(Watcher, CheckTellsWhereTheNextStartTakesEachLogAndChangesNothing) {
+  if (const std::optional<std::string> why = stop_signals_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
+  Bbs bbs;
+  const std::string first = bbs.home.read("Activity.001");
+  const std::string rewritten = call_block(call_on(4, "REWRITTEN", "2400", "210"));
+  bbs.home.write("Activity.004", rewritten);
+  ProgramLaunch check;
+  check.binary = FMWATCH_BINARY;
+  check.arguments = {"--check"};
+  check.environment = {{"HOMEPATH", bbs.home.home()}};
+  check.working_directory = bbs.display.path().string();
+
+  // Before the first start, the logs as they are count as taken.
+  const ProgramOutcome unwatched = run_program(check);
+  EXPECT_TRUE(has_line(unwatched.out,
+                       "Activity.001: FMWATCH counts it as taken up to its end at "
+                       "its first start"))
+      << unwatched.out;
+
+  {
+    Watch watch(bbs, kQuick);
+    ASSERT_TRUE(watch.wait_for_lines(1));
+    EXPECT_EQ(watch.stop(termination_signal()).exit_status, 0);
+  }
+  const std::string late = call_block(call_on(1, "LATE CALLER", "9600", "900"));
+  append(bbs.home, "Activity.001", late);
+  bbs.home.write("Activity.004", call_block(call_on(4, "ANOTHER CALLER", "14400", "1500")));
+  bbs.home.write("Activity.002", call_block(call_on(2, "NEW NODE", "2400", "220")));
+  bbs.home.write("ACTIVITY.002", call_block(call_on(2, "OLD COPY", "2400", "220")));
+  bbs.home.write("Activity.003", "");
+  const std::vector<std::string> before = bbs.home.names();
+  const std::string positions = bbs.home.read("FMWATCH.POS");
+
+  const ProgramOutcome looked = run_program(check);
+  const struct {
+    const char* what;
+    std::string line;
+  } findings[] = {
+      {"grown since", "Activity.001: FMWATCH.POS has it taken up to byte " +
+                          std::to_string(first.size()) + "; " + std::to_string(late.size()) +
+                          " bytes wait to be taken"},
+      {"new to the watch",
+       "Activity.002: not in FMWATCH.POS: new to the watch, which takes its "
+       "calls from its start"},
+      {"rewritten", "Activity.004: FMWATCH.POS has it taken up to byte " +
+                        std::to_string(rewritten.size()) +
+                        ", but its bytes before that changed since: FMWATCH takes it again from "
+                        "its start"},
+      {"empty", "Activity.003: " + bbs.home.home() +
+                    "Activity.003, the log of node 003, is empty: FMWATCH passes it over until "
+                    "the BBS writes it"},
+      {"case pair",
+       "ACTIVITY.002: ACTIVITY.002 and Activity.002 are both logs of one node: "
+       "FASTMOVE reads the one named exactly as it looks for it, FMWATCH the one "
+       "that changes; remove the one the BBS no longer writes"},
+      {"the bulletin's file", "FASTMOVE.BBS: " + bbs.display.file("FASTMOVE.BBS") +
+                                  " (in the directory TopBoard runs in) is missing: TopBoard "
+                                  "creates it"},
+  };
+  for (const auto& finding : findings) {
+    EXPECT_TRUE(has_line(looked.out, finding.line)) << finding.what << "\n" << looked.out;
+  }
+  EXPECT_EQ(looked.exit_status, 1) << "the case pair is a problem";
+  EXPECT_EQ(looked.err, "");
+  EXPECT_EQ(bbs.home.names(), before);
+  EXPECT_EQ(bbs.home.read("FMWATCH.POS"), positions);
+}
+
 TEST(Watcher, AnswersHelpAndVersionAndRefusesAnUnknownOption) {
   ProgramLaunch launch;
   launch.binary = FMWATCH_BINARY;
@@ -184,6 +258,12 @@ TEST(Watcher, AnswersHelpAndVersionAndRefusesAnUnknownOption) {
   const ProgramOutcome help = run_program(launch);
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(help.out.substr(0, 15), "Usage: FMWATCH ");
+  EXPECT_NE(help.out.find("FMWATCH --check"), std::string::npos) << help.out;
+  for (std::size_t start = 0; start < help.out.size();) {
+    const std::size_t end = help.out.find('\n', start);
+    EXPECT_LE(end - start, 80U) << help.out.substr(start, end - start);
+    start = end + 1;
+  }
   launch.arguments = {"--settle", "soon"};
   const ProgramOutcome refused = run_program(launch);
   EXPECT_EQ(refused.exit_status, 1);

@@ -56,7 +56,7 @@ bool parse_line(std::string_view line, LogPositions& positions) {
 }  // namespace
 
 std::string position_file_path(const std::string& home) {
-  return home + "FMWATCH.POS";
+  return home + std::string(kPositionFileName);
 }
 
 std::string positions_text(const LogPositions& positions) {

@@ -37,6 +37,7 @@ using LogPositions = std::map<std::string, LogPosition>;
 // How many bytes before a position its digest covers.
 inline constexpr std::uint64_t kDigestSpan = 4096;
 
+inline constexpr std::string_view kPositionFileName = "FMWATCH.POS";
 std::string position_file_path(const std::string& home);
 
 // The file's text; a name that a line could not hold (a line end in it) is left out,

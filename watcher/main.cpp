@@ -9,31 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "platform/process_setup.h"
 #include "platform/terminal.h"
-#include "run/environment_variable.h"
+#include "program_main.h"
 #include "run/failure_report.h"
 #include "run/run_context.h"
 #include "stop_signals.h"
+#include "text/control_codes.h"
+#include "watch_check.h"
 #include "watch_options.h"
 #include "watcher.h"
 #include "watcher_usage.h"
 
 namespace {
 
-constexpr std::string_view kProgram = "FMWATCH";
-
 // A caller's bytes (a name, a file name) reach the sysop's terminal or journal
-// as text only: control bytes are shown as "?".
+// as text only.
 std::string shown_safely(std::string_view text) {
-  std::string shown(text);
-  for (char& byte : shown) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (code < 32 || code == 127) {
-      byte = '?';
-    }
-  }
-  return shown;
+  return fm::controls_shown_as_question_marks(text);
 }
 
 // A watcher whose output nobody reads any more goes on watching.
@@ -42,14 +34,14 @@ void write_line(std::string_view line) {
 }
 
 int report(const fm::SysError& failure) {
-  return fm::report_failure(kProgram,
+  return fm::report_failure(fm::kWatcherDescription.name,
                             fm::SysError{shown_safely(failure.file), shown_safely(failure.reason)});
 }
 
 // The home as HOMEPATH names it; with none, the working directory, named in full
 // so that the journal shows which directory a service started in.
 fm::WatchedHome watched_home() {
-  const std::optional<std::string> homepath = fm::environment_variable("HOMEPATH");
+  const std::optional<std::string> homepath = fm::run_environment().homepath;
   if (homepath && !homepath->empty()) {
     return {*homepath, *homepath, "HOMEPATH"};
   }
@@ -84,19 +76,13 @@ int watch(const fm::WatchOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const fm::Status prepared = fm::prepare_process(); !prepared) {
-    return fm::report_failure(kProgram, prepared.error());
+  if (const auto ended = fm::start_program(fm::kWatcherDescription, argc, argv, fm::check_watch)) {
+    return *ended;
   }
   const fm::WatchCommand command =
       fm::parse_watch_command(std::vector<std::string>(argv + 1, argv + argc));
   if (const auto* usage = std::get_if<fm::UsageError>(&command)) {
     return report(fm::SysError{"usage", usage->message});
-  }
-  if (const auto* request = std::get_if<fm::WatchRequest>(&command)) {
-    static_cast<void>(fm::write_standard_output(*request == fm::WatchRequest::kHelp
-                                                    ? fm::watch_usage()
-                                                    : fm::version_text(fm::kWatcherDescription)));
-    return 0;
   }
   return watch(std::get<fm::WatchOptions>(command));
 }

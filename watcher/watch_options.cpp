@@ -26,11 +26,8 @@ WatchCommand parse_watch_command(const std::vector<std::string>& arguments) {
   WatchOptions options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--help") {
-      return WatchRequest::kHelp;
-    }
-    if (argument == "--version") {
-      return WatchRequest::kVersion;
+    if (argument == "--help" || argument == "--version" || argument == "--check") {
+      return UsageError{argument + " stands alone on the command line"};
     }
     if (argument == "--no-bulletin") {
       options.make_bulletin = false;
@@ -49,26 +46,6 @@ WatchCommand parse_watch_command(const std::vector<std::string>& arguments) {
     (argument == "--settle" ? options.settle : options.poll) = *value;
   }
   return options;
-}
-
-std::string watch_usage() {
-  return "Usage: FMWATCH [--settle SECONDS] [--poll SECONDS] [--no-bulletin]\n"
-         "       FMWATCH --help | --version\n"
-         "\n"
-         "Watches the activity logs of the BBS home directory (HOMEPATH) and, for each\n"
-         "call the BBS appends, does what FASTMOVE and TopBoard would do from the BBS's\n"
-         "after-call event: merges the call's downloads into FASTMOVE.DAT and makes the\n"
-         "bulletin. How far each log was taken is kept in FMWATCH.POS in the home\n"
-         "directory, so calls logged while the watch is down are taken at its start.\n"
-         "\n"
-         "  --settle SECONDS  how long a log must stay unchanged after it changed before\n"
-         "                    its last call is taken (default 5; decimals allowed);\n"
-         "                    a call that the next block follows is taken at once\n"
-         "  --poll SECONDS    how often the home directory is looked at (default 1)\n"
-         "  --no-bulletin     merge only; do not make the bulletin\n"
-         "\n"
-         "The bulletin goes where TopBoard started in this directory would put it.\n"
-         "SIGINT, SIGTERM or SIGHUP ends the watch after the step in hand.\n";
 }
 
 }  // namespace fm

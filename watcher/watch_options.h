@@ -16,17 +16,13 @@ struct WatchOptions {
   bool make_bulletin = true;
 };
 
-enum class WatchRequest { kHelp, kVersion };
-
-// What the command line asks for: a watch, help or the version, or a usage
-// error's message.
+// What the command line asks for: a watch, or a usage error's message. --help,
+// --version and --check are answered before, each alone on the command line.
 struct UsageError {
   std::string message;
 };
-using WatchCommand = std::variant<WatchOptions, WatchRequest, UsageError>;
+using WatchCommand = std::variant<WatchOptions, UsageError>;
 
 WatchCommand parse_watch_command(const std::vector<std::string>& arguments);
-
-std::string watch_usage();
 
 }  // namespace fm

@@ -19,9 +19,6 @@ TEST(WatchOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(set.settle, milliseconds(250));
   EXPECT_EQ(set.poll, seconds(2));
   EXPECT_FALSE(set.make_bulletin);
-
-  EXPECT_EQ(std::get<WatchRequest>(parse_watch_command({"--help"})), WatchRequest::kHelp);
-  EXPECT_EQ(std::get<WatchRequest>(parse_watch_command({"--version"})), WatchRequest::kVersion);
 }
 
 TEST(WatchOptions, UsageErrorsSayWhatIsWrong) {
@@ -35,6 +32,7 @@ TEST(WatchOptions, UsageErrorsSayWhatIsWrong) {
       {{"--settle", "-1"}, "--settle -1: not a number of seconds above 0"},
       {{"--settle", "5s"}, "--settle 5s: not a number of seconds above 0"},
       {{"3"}, "unknown option 3; try --help"},
+      {{"--settle", "1", "--help"}, "--help stands alone on the command line"},
   };
   for (const auto& c : cases) {
     const WatchCommand command = parse_watch_command(c.arguments);

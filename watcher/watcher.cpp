@@ -9,13 +9,14 @@
 #include "bulletin.h"
 #include "console/console.h"
 #include "local_time.h"
-#include "log_stretch.h"
+#include "log_blocks.h"
 #include "platform/directory.h"
 #include "platform/file.h"
 #include "platform/file_replace.h"
 #include "platform/file_status.h"
 #include "recorder.h"
 #include "run/run_context.h"
+#include "text/counted.h"
 #include "text/text_ops.h"
 
 namespace fm {
@@ -38,10 +39,6 @@ std::string local_time_text() {
   char text[32];
   const std::size_t size = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
   return std::string(text, size);
-}
-
-std::string counted(std::size_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
 // A count with its thousands marked, as a sysop reads a big one: '2,360,114'.
@@ -76,10 +73,6 @@ Result<std::optional<FileStamp>> look_at(const std::string& path) {
 // writes nothing.
 LockWait lock_wait_of(const Watcher::StopWait& stop_wait) {
   return LockWait{kLockWaitLimit, [&stop_wait] { return stop_wait(0ns); }};
-}
-
-bool is_stop(const SysError& error) {
-  return error.reason == kLockWaitStopped;
 }
 
 // The further forms of the bulletin that could not be written, by name.
@@ -157,7 +150,7 @@ std::optional<std::map<std::string, FileStamp>> Watcher::look_at_logs() {
   for (const std::string& name : *names) {
     const std::string path = path_of(name);
     if (!node_log_node(name)) {
-      if (has_activity_log_prefix(name)) {
+      if (begins_as_activity_log(name)) {
         report_once("not watched " + name, SysError{path, "not a node's log, not watched"});
       }
       continue;
@@ -277,12 +270,13 @@ bool Watcher::take_log(const std::string& name, const FileStamp& stamp, const St
   }
   const LockWait lock_wait = lock_wait_of(stop_wait);
   Console quiet;
-  Result<TakenCalls> taken = take_calls(quiet, *stretch, lock_wait);
-  if (!taken) {
-    if (!is_stop(taken.error())) {
-      report_once(name, taken.error());
-      pending_.insert(name);
-    }
+  Outcome<TakenCalls> taken = take_calls(quiet, *stretch, lock_wait);
+  if (taken.failed()) {
+    report_once(name, taken.error());
+    pending_.insert(name);
+    return false;
+  }
+  if (taken.stopped()) {
     return false;
   }
   failures_.recovered(name);
@@ -368,26 +362,26 @@ void Watcher::tell_parts(const std::string& node, const std::vector<std::string>
 // again, whole, at the next poll; so is one that a stop ended while it waited.
 std::string Watcher::bulletin_outcome(const std::string& node, const LockWait& lock_wait) {
   Console quiet;
-  Outcome<BulletinWritten> bulletin =
-      make_bulletins(quiet, BulletinEnvironment{node, home_}, lock_wait);
-  if (const SysError* error = bulletin.error()) {
+  Outcome<BulletinWritten> bulletin = make_bulletins(quiet, RunEnvironment{node, home_}, lock_wait);
+  if (bulletin.stopped() && bulletin.stop().asked) {
     bulletin_pending_ = node;
-    if (is_stop(*error)) {
-      return "the bulletin was not made before the stop";
-    }
-    report_once("bulletin", *error);
+    return "the bulletin was not made before the stop";
+  }
+  if (bulletin.failed()) {
+    bulletin_pending_ = node;
+    report_once("bulletin", bulletin.error());
     return "the bulletin could not be made";
   }
-  if (const Stop* stop = bulletin.stop()) {
+  if (bulletin.stopped()) {
     bulletin_pending_.reset();
     failures_.recovered("bulletin");
-    return "no bulletin: " + stop->message;
+    return "no bulletin: " + bulletin.stop().message;
   }
   std::string made = "bulletin " + bulletin->display_path + " made";
-  if (!bulletin->flavour_failures.empty()) {
+  if (!bulletin->form_failures.empty()) {
     bulletin_pending_ = node;
-    report_once("bulletin", bulletin->flavour_failures.front());
-    return made + "; " + failed_forms(bulletin->flavour_failures) + " could not be made";
+    report_once("bulletin", bulletin->form_failures.front());
+    return made + "; " + failed_forms(bulletin->form_failures) + " could not be made";
   }
   bulletin_pending_.reset();
   failures_.recovered("bulletin");

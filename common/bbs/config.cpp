@@ -16,7 +16,6 @@ namespace {
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 constexpr char kDropped = 0;
-constexpr char kEndOfFile = 26;
 
 constexpr float kMnpBase = 1.01f;
 // Takes the file piece by piece, never whole, applying each line as it completes.
@@ -51,7 +50,7 @@ class ConfigReader {
 }  // namespace
 
 std::string config_path(const std::string& home) {
-  return home + "FASTMOVE.CFG";
+  return home + std::string(kConfigFileName);
 }
 
 bool ConfigLineSplitter::feed(std::string_view bytes, std::vector<std::string>& lines) {
@@ -75,7 +74,7 @@ void ConfigLineSplitter::take(char byte, std::vector<std::string>& lines) {
   if (byte == kDropped) {
     return;
   }
-  if (byte == kEndOfFile) {
+  if (byte == kConfigEndOfFile) {
     finish(lines);
     return;
   }
@@ -155,26 +154,52 @@ ClassSelection parse_speed_list(std::string_view value) {
 // Each key is tested on its own, so one line could in principle set several options.
 void OptionsBuilder::apply(std::string_view line) {
   const ConfigLine prepared(line);
-  if (prepared.carries(kMnpExtraKey)) {
-    mnp_extra_part_ = to_stored(leading_value(prepared.value(kMnpExtraKey)) / 100);
-  }
-  if (prepared.carries(kShowTopKey)) {
-    options_.slot_limit = to_stored(leading_value(prepared.value(kShowTopKey)));
-  }
-  if (prepared.carries(kOutputKey)) {
-    options_.display_file = prepared.value_as_written(kOutputKey);
-  }
-  if (prepared.carries(kShowBaudKey)) {
-    options_.classes = parse_speed_list(prepared.value(kShowBaudKey));
-  }
-  for (std::size_t index = 0; index < kFlavourKeys.size(); ++index) {
-    if (prepared.carries(kFlavourKeys[index])) {
-      options_.flavour_files[index] = prepared.value_as_written(kFlavourKeys[index]);
+  for (const ConfigKeyRow& row : kConfigKeys) {
+    if (prepared.carries(row.name)) {
+      set(row.key, prepared);
     }
   }
-  if (prepared.carries(kBbsNameKey)) {
-    options_.bbs_name = prepared.value_as_written(kBbsNameKey);
+}
+
+void OptionsBuilder::set(ConfigKey key, const ConfigLine& line) {
+  const std::string_view name = key_name(key);
+  switch (key) {
+    case ConfigKey::kMnpExtra:
+      mnp_extra_part_ = to_stored(leading_value(line.value(name)) / 100);
+      return;
+    case ConfigKey::kShowTop:
+      options_.slot_limit = to_stored(leading_value(line.value(name)));
+      return;
+    case ConfigKey::kOutput:
+      options_.display_file = line.value_as_written(name);
+      return;
+    case ConfigKey::kShowBaud:
+      options_.classes = parse_speed_list(line.value(name));
+      return;
+    case ConfigKey::kAnsiFile:
+    case ConfigKey::kUtf8File:
+    case ConfigKey::kAsciiFile:
+    case ConfigKey::kHtmlFile:
+    case ConfigKey::kJsonFile:
+      options_.form_files[static_cast<std::size_t>(*form_of(key))] = line.value_as_written(name);
+      return;
+    case ConfigKey::kBbsName:
+      options_.bbs_name = line.value_as_written(name);
+      return;
   }
+}
+
+std::string key_list() {
+  std::string list;
+  for (std::size_t index = 0; index < kConfigKeyCount; ++index) {
+    if (index + 1 == kConfigKeyCount) {
+      list += " and ";
+    } else if (index > 0) {
+      list += ", ";
+    }
+    list += kConfigKeys[index].name;
+  }
+  return list;
 }
 
 Options OptionsBuilder::options() const {
@@ -198,9 +223,9 @@ Result<Options> read_config(const std::string& path) {
   return reader.finish();
 }
 
-Outcome<Options> configured_options(const std::string& home, Stop missing) {
+Outcome<Options> read_config_deleting_empty(const std::string& home, Stop missing) {
   const std::string path = TRY(resolve_path(config_path(home)));
-  TRY(require_present(path, std::move(missing)));
+  TRY(require_present_deleting_empty(path, std::move(missing)));
   return TRY(read_config(path));
 }
 

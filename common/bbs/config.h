@@ -3,6 +3,7 @@
 // FASTMOVE.CFG: one option per line, chosen by a key at the line's start.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,26 +16,33 @@ namespace fm {
 
 // The further forms of the bulletin that TopBoard writes beside the display file,
 // each only when its key names a file.
-enum class Flavour { kAnsi, kUtf8, kAscii, kHtml, kJson };
-inline constexpr std::size_t kFlavourCount = 5;
+enum class Form { kAnsi, kUtf8, kAscii, kHtml, kJson };
+inline constexpr std::size_t kFormCount = 5;
 
 struct Options {
   float mnp_factor = 0;  // MNPEXTRA / 100 + 1.01, as a 32-bit float
   float slot_limit = 10;
   std::string display_file = "FASTMOVE.BBS";
   ClassSelection classes = ClassSelection::all();
-  // Indexed by Flavour; a file name kept in its case as written, like the display file's.
-  std::array<std::optional<std::string>, kFlavourCount> flavour_files{};
+  // Indexed by Form; a file name kept in its case as written, like the display file's.
+  std::array<std::optional<std::string>, kFormCount> form_files{};
   // The BBS's name as written, for the web page's title and heading and the JSON
   // document; empty names none. The display file and the console never show it.
   std::string bbs_name;
 
-  const std::optional<std::string>& flavour_file(Flavour flavour) const {
-    return flavour_files[static_cast<std::size_t>(flavour)];
+  const std::optional<std::string>& form_file(Form form) const {
+    return form_files[static_cast<std::size_t>(form)];
   }
 };
 
+inline constexpr std::string_view kConfigFileName = "FASTMOVE.CFG";
 std::string config_path(const std::string& home);
+
+// Code 26 ends the file, as it ends a text file under DOS.
+inline constexpr char kConfigEndOfFile = 26;
+
+// The MNP allowance in percent when no MNPEXTRA line sets one.
+inline constexpr float kDefaultMnpExtra = 30;
 
 // Splits the file's bytes into lines: CR ends a line and a LF right after it is
 // skipped; a bare LF stays in the line, and so does a CR right after such a LF;
@@ -60,21 +68,72 @@ class ConfigLineSplitter {
   bool has_content_ = false;
 };
 
-// The keys, in the order each line is tested against them.
-inline constexpr std::string_view kMnpExtraKey = "MNPEXTRA";
-inline constexpr std::string_view kShowTopKey = "SHOWTOP";
-inline constexpr std::string_view kOutputKey = "OUTPUT";
-inline constexpr std::string_view kShowBaudKey = "SHOWBAUD";
-inline constexpr std::array<std::string_view, 4> kConfigKeys{kMnpExtraKey, kShowTopKey, kOutputKey,
-                                                             kShowBaudKey};
+// Every key of the configuration, in the order each line is tested against them:
+// the options, then the files of the bulletin's further forms in Form's order, then
+// the BBS's name for the web forms. One more key is one more row here (and its setting in
+// OptionsBuilder::apply). None begins with another key, so no line that set something before sets
+// anything else now.
+enum class ConfigKey : std::uint8_t {
+  kMnpExtra,
+  kShowTop,
+  kOutput,
+  kShowBaud,
+  kAnsiFile,
+  kUtf8File,
+  kAsciiFile,
+  kHtmlFile,
+  kJsonFile,
+  kBbsName,
+};
+struct ConfigKeyRow {
+  ConfigKey key;
+  std::string_view name;
+};
+inline constexpr std::array<ConfigKeyRow, 10> kConfigKeys{{
+    {ConfigKey::kMnpExtra, "MNPEXTRA"},
+    {ConfigKey::kShowTop, "SHOWTOP"},
+    {ConfigKey::kOutput, "OUTPUT"},
+    {ConfigKey::kShowBaud, "SHOWBAUD"},
+    {ConfigKey::kAnsiFile, "ANSIFILE"},
+    {ConfigKey::kUtf8File, "UTF8FILE"},
+    {ConfigKey::kAsciiFile, "ASCIIFILE"},
+    {ConfigKey::kHtmlFile, "HTMLFILE"},
+    {ConfigKey::kJsonFile, "JSONFILE"},
+    {ConfigKey::kBbsName, "BBSNAME"},
+}};
+inline constexpr std::size_t kConfigKeyCount = kConfigKeys.size();
 
-// The keys of the bulletin's further forms, indexed by Flavour. None begins with
-// another key, so no line that set something before sets anything else now.
-inline constexpr std::array<std::string_view, kFlavourCount> kFlavourKeys{
-    "ANSIFILE", "UTF8FILE", "ASCIIFILE", "HTMLFILE", "JSONFILE"};
+constexpr std::size_t key_index(ConfigKey key) {
+  return static_cast<std::size_t>(key);
+}
+constexpr std::string_view key_name(ConfigKey key) {
+  return kConfigKeys[key_index(key)].name;
+}
+// The key that names a further form's file.
+constexpr ConfigKey form_key(Form form) {
+  return static_cast<ConfigKey>(key_index(ConfigKey::kAnsiFile) + static_cast<std::size_t>(form));
+}
+// The form whose file a key names, if it names one.
+constexpr std::optional<Form> form_of(ConfigKey key) {
+  if (key_index(key) < key_index(ConfigKey::kAnsiFile) ||
+      key_index(key) > key_index(ConfigKey::kJsonFile)) {
+    return std::nullopt;
+  }
+  return static_cast<Form>(key_index(key) - key_index(ConfigKey::kAnsiFile));
+}
 
-// The BBS's name for the web forms; it begins with no other key, nor another with it.
-inline constexpr std::string_view kBbsNameKey = "BBSNAME";
+constexpr bool keys_in_their_order() {
+  for (std::size_t index = 0; index < kConfigKeyCount; ++index) {
+    if (key_index(kConfigKeys[index].key) != index) {
+      return false;
+    }
+  }
+  return key_index(form_key(Form::kJson)) + 1 == key_index(ConfigKey::kBbsName);
+}
+static_assert(keys_in_their_order(), "a key's row is its place in ConfigKey");
+
+// The keys as a sentence: "MNPEXTRA, SHOWTOP, ... and JSONFILE".
+std::string key_list();
 
 // A configuration line: blanks trimmed at both ends; upper-cased for the key tests,
 // as written for values whose case matters (a file name on a case-sensitive system).
@@ -122,7 +181,9 @@ class OptionsBuilder {
   Options options() const;
 
  private:
-  float mnp_extra_part_ = 0.3f;  // the default allowance of 30 percent
+  void set(ConfigKey key, const ConfigLine& line);
+
+  float mnp_extra_part_ = static_cast<float>(double{kDefaultMnpExtra} / 100);
   Options options_;
 };
 
@@ -132,8 +193,8 @@ Options options_from_lines(const std::vector<std::string>& lines);
 
 // Reads the whole file at path; the caller has probed it first.
 Result<Options> read_config(const std::string& path);
-// The options of home's configuration file, probed first; the given stop when it
-// is missing.
-Outcome<Options> configured_options(const std::string& home, Stop missing);
+// The options of home's configuration file. It is probed first, so an empty file
+// is deleted and counts as missing; the given stop when it is missing.
+Outcome<Options> read_config_deleting_empty(const std::string& home, Stop missing);
 
 }  // namespace fm

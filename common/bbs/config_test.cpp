@@ -177,26 +177,26 @@ TEST(Options, LinesSetTheirKeysOptionAndTheLastLineDecides) {
 
 // The further forms' keys keep their value's case, begin with no older key and
 // change no other option.
-TEST(Options, FlavourKeysNameTheirFilesAsWritten) {
-  struct FlavourCase {
+TEST(Options, FormKeysNameTheirFilesAsWritten) {
+  struct FormCase {
     std::vector<std::string> lines;
-    Flavour flavour;
+    Form form;
     std::optional<std::string> file;
   };
-  const FlavourCase cases[] = {
-      {{}, Flavour::kAnsi, std::nullopt},
-      {{"AnsiFile=Top.ans"}, Flavour::kAnsi, "Top.ans"},
-      {{"UTF8FILE /srv/bbs/Top.utf  "}, Flavour::kUtf8, "/srv/bbs/Top.utf"},
-      {{"ASCIIFILE=a.asc", "asciifile=B.asc"}, Flavour::kAscii, "B.asc"},
-      {{"HTMLFILE"}, Flavour::kHtml, ""},
-      {{"JSONFILE=Top.json"}, Flavour::kJson, "Top.json"},
-      {{"JSONFILE=Top.json"}, Flavour::kHtml, std::nullopt},
-      {{"\tHTMLFILE=x.html"}, Flavour::kHtml, std::nullopt},
+  const FormCase cases[] = {
+      {{}, Form::kAnsi, std::nullopt},
+      {{"AnsiFile=Top.ans"}, Form::kAnsi, "Top.ans"},
+      {{"UTF8FILE /srv/bbs/Top.utf  "}, Form::kUtf8, "/srv/bbs/Top.utf"},
+      {{"ASCIIFILE=a.asc", "asciifile=B.asc"}, Form::kAscii, "B.asc"},
+      {{"HTMLFILE"}, Form::kHtml, ""},
+      {{"JSONFILE=Top.json"}, Form::kJson, "Top.json"},
+      {{"JSONFILE=Top.json"}, Form::kHtml, std::nullopt},
+      {{"\tHTMLFILE=x.html"}, Form::kHtml, std::nullopt},
   };
-  for (const FlavourCase& c : cases) {
+  for (const FormCase& c : cases) {
     const std::string label = c.lines.empty() ? "(no lines)" : c.lines.front();
     const Options options = options_from_lines(c.lines);
-    EXPECT_EQ(options.flavour_file(c.flavour), c.file) << label;
+    EXPECT_EQ(options.form_file(c.form), c.file) << label;
     EXPECT_EQ(options.display_file, "FASTMOVE.BBS") << label;
     EXPECT_EQ(options.mnp_factor, 1.31f) << label;
     EXPECT_EQ(options.slot_limit, 10.0f) << label;
@@ -222,8 +222,8 @@ TEST(Options, BbsNameIsTakenAsWritten) {
     EXPECT_EQ(options.display_file, "FASTMOVE.BBS") << label;
     EXPECT_EQ(options.mnp_factor, 1.31f) << label;
     EXPECT_EQ(options.slot_limit, 10.0f) << label;
-    for (const Flavour flavour : {Flavour::kHtml, Flavour::kJson}) {
-      EXPECT_EQ(options.flavour_file(flavour), std::nullopt) << label;
+    for (const Form form : {Form::kHtml, Form::kJson}) {
+      EXPECT_EQ(options.form_file(form), std::nullopt) << label;
     }
   }
 }

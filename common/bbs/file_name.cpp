@@ -63,7 +63,7 @@ Result<std::string> resolve_path(const std::string& path) {
   return resolve_file_name(path.substr(0, start), std::string_view(path).substr(start));
 }
 
-Result<bool> probe(const std::string& path) {
+Result<bool> probe_deleting_empty(const std::string& path) {
   std::optional<File> file = TRY(File::open_present(path));
   if (!file) {
     return false;
@@ -77,8 +77,8 @@ Result<bool> probe(const std::string& path) {
   return false;
 }
 
-Outcome<Done> require_present(const std::string& path, Stop missing) {
-  if (!TRY(probe(path))) {
+Outcome<Done> require_present_deleting_empty(const std::string& path, Stop missing) {
+  if (!TRY(probe_deleting_empty(path))) {
     return missing;
   }
   return Done{};

@@ -33,8 +33,8 @@ Result<std::string> resolve_path(const std::string& path);
 
 // Whether the file at a name so found exists with a length above 0. An empty file
 // is deleted; a missing one stays missing, since nothing is created to look for it.
-Result<bool> probe(const std::string& path);
+Result<bool> probe_deleting_empty(const std::string& path);
 // The probe as a step: the given stop when the file is missing.
-Outcome<Done> require_present(const std::string& path, Stop missing);
+Outcome<Done> require_present_deleting_empty(const std::string& path, Stop missing);
 
 }  // namespace fm

@@ -93,7 +93,7 @@ TEST(Probe, TellsWhetherAFileHasContentAndRemovesEmptyOnes) {
     if (c.contents) {
       dir.write("FASTMOVE.CFG", *c.contents);
     }
-    Result<bool> found = probe(dir.file("FASTMOVE.CFG"));
+    Result<bool> found = probe_deleting_empty(dir.file("FASTMOVE.CFG"));
     ASSERT_TRUE(found.ok()) << found.error().reason;
     EXPECT_EQ(found.value(), c.present);
     EXPECT_EQ(dir.exists("FASTMOVE.CFG"), c.present) << "no empty file may be left behind";
@@ -106,7 +106,7 @@ TEST(Probe, TellsWhetherAFileHasContentAndRemovesEmptyOnes) {
 TEST(Probe, AMissingHomeDirectoryIsAPlatformFailure) {
   TempDir dir;
   const std::string path = dir.home() + "missing/FASTMOVE.CFG";
-  Result<bool> found = probe(path);
+  Result<bool> found = probe_deleting_empty(path);
   ASSERT_FALSE(found.ok());
   EXPECT_EQ(found.error().file, path);
 }
@@ -124,7 +124,7 @@ void expect_probes(const TempDir& dir, const std::vector<ProbeKind>& kinds) {
   for (const ProbeKind& c : kinds) {
     const std::string path = dir.file(c.name);
     c.make(path);
-    const Result<bool> found = probe(path);
+    const Result<bool> found = probe_deleting_empty(path);
     if (c.found) {
       ASSERT_TRUE(found.ok()) << c.name << ": " << found.error().reason;
       EXPECT_EQ(found.value(), *c.found) << c.name;
@@ -195,10 +195,10 @@ TEST(Probe, WorksInAReadOnlyHomeDirectory) {
     if (!testing::drop_root_privileges()) {
       return 99;
     }
-    Result<bool> missing = probe(dir.file("Activity.003"));
-    Result<bool> empty = probe(dir.file("FASTMOVE.DAT"));
-    Result<bool> unreadable = probe(dir.file("FASTMOVE.CFG"));
-    Result<bool> read_only = probe(dir.file("Activity.001"));
+    Result<bool> missing = probe_deleting_empty(dir.file("Activity.003"));
+    Result<bool> empty = probe_deleting_empty(dir.file("FASTMOVE.DAT"));
+    Result<bool> unreadable = probe_deleting_empty(dir.file("FASTMOVE.CFG"));
+    Result<bool> read_only = probe_deleting_empty(dir.file("Activity.001"));
     if (!missing.ok() || missing.value()) {
       return 1;
     }

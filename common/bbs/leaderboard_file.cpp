@@ -52,7 +52,7 @@ double Entry::value() const {
 }
 
 std::string leaderboard_path(const std::string& home) {
-  return home + "FASTMOVE.DAT";
+  return home + std::string(kLeaderboardFileName);
 }
 
 std::string record_bytes(const Entry& entry) {
@@ -160,8 +160,7 @@ Result<bool> LeaderboardFile::writes_change_file() const {
     return !writes_.empty();
   }
   for (const Write& write : writes_) {
-    std::string present(write.bytes.size(), '\0');
-    if (TRY(file_->read_at(write.offset, present)) != present.size() || present != write.bytes) {
+    if (!TRY(holds_at(*file_, write.offset, write.bytes))) {
       return true;
     }
   }

@@ -56,6 +56,7 @@ struct Entry {
 using ClassEntries = std::array<Entry, kClassSlots>;
 using AllEntries = std::array<ClassEntries, kSpeedClassCount>;
 
+inline constexpr std::string_view kLeaderboardFileName = "FASTMOVE.DAT";
 std::string leaderboard_path(const std::string& home);
 
 // The 57 bytes of a record for an entry: its text filled or cut to 55, then CR LF.

@@ -73,10 +73,14 @@ void Console::flush() {
   }
 }
 
-void Console::before_device_write(const ConsoleOutput::DeviceWriteHook& hook) {
+void Console::defer_device_writes(bool deferred) {
   if (output_) {
-    output_->before_device_write(hook);
+    output_->defer_device_writes(deferred);
   }
+}
+
+bool Console::device_write_due() const {
+  return output_ && output_->device_write_due();
 }
 
 void Console::finish() {

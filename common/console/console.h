@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,11 +22,13 @@ class ConsoleOutput : public ScreenListener {
   // Writes what only the end of the run makes final (plain mode's last rows).
   virtual void finish(const Screen& screen) = 0;
 
-  // Runs each time before buffered bytes are written to the device, where the
-  // program may have to wait for whoever reads them; empty for nothing. An output
-  // with no device has nothing to run it before.
-  using DeviceWriteHook = std::function<void()>;
-  virtual void before_device_write(const DeviceWriteHook& /*hook*/) {}
+  // While deferred, buffered bytes reach the device only at flush, however many
+  // there are: a write to the device may wait for whoever reads it, and the
+  // program decides when it can afford that. An output with no device defers
+  // nothing and is never due.
+  virtual void defer_device_writes(bool /*deferred*/) {}
+  // Whether the bytes buffered have grown to where they would have been written.
+  virtual bool device_write_due() const { return false; }
 };
 
 class Console {
@@ -55,8 +56,9 @@ class Console {
   int column() const { return screen_.column(); }
 
   void flush();
-  // What runs before the output writes to its device (see ConsoleOutput).
-  void before_device_write(const ConsoleOutput::DeviceWriteHook& hook);
+  // Device writes only at flush, and whether one is due (see ConsoleOutput).
+  void defer_device_writes(bool deferred);
+  bool device_write_due() const;
   // Writes what remains on the screen and flushes; call once before exit. Later
   // calls do nothing; the destructor finishes a console left unfinished.
   void finish();

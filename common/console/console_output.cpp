@@ -1,9 +1,12 @@
 #include "console/console_output.h"
+#include "console/plain_output.h"
+#include "console/terminal_output.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "console/standard_output.h"
 #include "platform/terminal.h"
 #include "run/environment_variable.h"
 
@@ -50,16 +53,13 @@ void OutputBuffer::flush() {
     return;
   }
   if (sink_) {
-    if (before_write_) {
-      before_write_();
-    }
     sink_(bytes_);
   }
   bytes_.clear();
 }
 
 void OutputBuffer::flush_when_full() {
-  if (bytes_.size() >= kFlushSize) {
+  if (!deferred_ && full()) {
     flush();
   }
 }

@@ -16,14 +16,6 @@ namespace fm {
 // Takes the rendered bytes; the default writes them to standard output.
 using ByteSink = std::function<void(std::string_view bytes)>;
 
-struct TerminalSettings {
-  bool colour = true;      // false when NO_COLOR is set non-empty
-  bool raw_cp437 = false;  // true when the locale's character set is CP437
-};
-
-std::unique_ptr<ConsoleOutput> make_terminal_output(TerminalSettings settings, ByteSink sink);
-std::unique_ptr<ConsoleOutput> make_plain_output(bool raw_cp437, ByteSink sink);
-
 // What decides the console's mode: standard output and three environment variables
 // (an unset variable reads as empty).
 struct OutputEnvironment {
@@ -47,20 +39,22 @@ class OutputBuffer {
  public:
   // Large, because the recorder ends its hold of the leaderboard before each write
   // to the device: a whole-log walk writes megabytes, and each write costs a hold.
+  // Also the size at which deferred bytes are due.
   static constexpr std::size_t kFlushSize = std::size_t{256} * 1024;
 
   explicit OutputBuffer(ByteSink sink);
   void append(std::string_view bytes);
   void append(char byte);
   void flush();
-  // Runs before each hand-over of bytes to the sink (see ConsoleOutput).
-  void before_each_write(const ConsoleOutput::DeviceWriteHook& hook) { before_write_ = hook; }
+  // Bytes handed on only at flush while deferred (see ConsoleOutput).
+  void defer_writes(bool deferred) { deferred_ = deferred; }
+  bool full() const { return bytes_.size() >= kFlushSize; }
 
  private:
   void flush_when_full();
 
   ByteSink sink_;
-  ConsoleOutput::DeviceWriteHook before_write_;
+  bool deferred_ = false;
   std::string bytes_;
 };
 

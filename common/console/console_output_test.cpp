@@ -1,4 +1,6 @@
 #include "console/console_output.h"
+#include "console/plain_output.h"
+#include "console/terminal_output.h"
 
 #include <gtest/gtest.h>
 
@@ -182,34 +184,38 @@ TEST(TerminalOutput, BytesWaitForFlushUnlessTheBufferGrowsLarge) {
   EXPECT_EQ(large.flushed().size(), lines * 62u);
 }
 
-// The hook runs before every hand-over to the device, whatever the device and the
-// mode, with nothing of that write delivered yet; a flush with nothing pending
-// writes nothing and runs nothing.
-TEST(DeviceWriteHook, RunsBeforeEachWriteOfEitherMode) {
-  // Made first, so that they outlive the consoles, whose ends flush.
-  std::vector<int> terminal_writes_at_hook;
-  std::vector<int> plain_writes_at_hook;
+// While device writes are deferred, the bytes wait for the flush however many
+// there are, and the console says when they are due; undeferred, the same bytes
+// go out by themselves. A console with no output is never due.
+TEST(DeferredDeviceWrites, WaitForTheFlushInEitherMode) {
+  const std::string line(79, 'x');
+  // Enough lines for more than a buffer's worth in either mode.
+  const std::size_t lines = OutputBuffer::kFlushSize / line.size() + 100;
   TerminalConsole terminal;
   PlainConsole plain;
-  const std::pair<std::vector<int>*, Captured*> hooked[] = {
-      {&terminal_writes_at_hook, &terminal.out}, {&plain_writes_at_hook, &plain.out}};
-  terminal.console.before_device_write(
-      [&] { terminal_writes_at_hook.push_back(terminal.out.writes); });
-  plain.console.before_device_write([&] { plain_writes_at_hook.push_back(plain.out.writes); });
-  // Each time enough lines for plain mode, which writes the rows that scroll off.
-  for (int time = 0; time < 2; ++time) {
-    for (Console* console : {&terminal.console, &plain.console}) {
-      for (int row = 0; row < 30; ++row) {
-        console->write_line("row");
-      }
-      console->flush();
-      console->flush();
+  const std::pair<Console*, Captured*> consoles[] = {{&terminal.console, &terminal.out},
+                                                     {&plain.console, &plain.out}};
+  for (const auto& [console, out] : consoles) {
+    console->defer_device_writes(true);
+    for (std::size_t i = 0; i < lines; ++i) {
+      console->write_line(line);
     }
+    EXPECT_EQ(out->writes, 0);
+    EXPECT_TRUE(console->device_write_due());
+    console->flush();
+    EXPECT_EQ(out->writes, 1);
+    EXPECT_FALSE(console->device_write_due());
+
+    console->defer_device_writes(false);
+    for (std::size_t i = 0; i < lines; ++i) {
+      console->write_line(line);
+    }
+    EXPECT_EQ(out->writes, 2) << "a full buffer is written without a flush";
   }
-  for (const auto& [writes_at_hook, out] : hooked) {
-    EXPECT_EQ(*writes_at_hook, (std::vector<int>{0, 1}));
-    EXPECT_EQ(out->writes, 2);
-  }
+  Console without_output;
+  without_output.defer_device_writes(true);
+  without_output.write_line(line);
+  EXPECT_FALSE(without_output.device_write_due());
 }
 
 TEST(OutputMode, TerminalModeForATerminalOrForcedColour) {

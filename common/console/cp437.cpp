@@ -1,4 +1,5 @@
 #include "console/cp437.h"
+#include "text/control_codes.h"
 
 #include <array>
 
@@ -48,7 +49,7 @@ constexpr std::array<std::string_view, 256> kGlyphs = {
 constexpr std::array<char, 256> raw_bytes() {
   std::array<char, 256> bytes{};
   for (int code = 0; code < 256; ++code) {
-    bool control = code < 32 || code == 127;
+    const bool control = is_control_code(static_cast<unsigned char>(code));
     bytes[static_cast<std::size_t>(code)] = control ? '?' : static_cast<char>(code);
   }
   bytes[0] = ' ';

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "console/console_output.h"
 #include "console/cp437.h"
+#include "console/plain_output.h"
 
 namespace fm {
 
@@ -55,9 +55,8 @@ class PlainOutput final : public ConsoleOutput {
   void row_scrolling_off(const ScreenRow& row) override { write_row(row); }
 
   void flush() override { buffer_.flush(); }
-  void before_device_write(const DeviceWriteHook& hook) override {
-    buffer_.before_each_write(hook);
-  }
+  void defer_device_writes(bool deferred) override { buffer_.defer_writes(deferred); }
+  bool device_write_due() const override { return buffer_.full(); }
   void finish(const Screen& screen) override {
     int last = last_row_to_write(screen);
     for (int row = 1; row <= last; ++row) {

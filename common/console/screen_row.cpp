@@ -1,6 +1,8 @@
+// One row of the screen: codes and colours kept apart, packed a cell at a time.
+
 #include <algorithm>
 
-#include "console/screen.h"
+#include "console/screen_row.h"
 
 namespace fm {
 namespace {

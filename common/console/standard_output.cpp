@@ -1,6 +1,8 @@
 // Standard output as the console writes to it, the same on every system; the
 // writing itself is the platform's.
 
+#include "console/standard_output.h"
+
 #include "platform/terminal.h"
 
 namespace fm {

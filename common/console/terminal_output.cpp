@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "console/console_output.h"
 #include "console/cp437.h"
+#include "console/terminal_output.h"
 
 namespace fm {
 
@@ -62,9 +62,8 @@ class TerminalOutput final : public ConsoleOutput {
   void colour_set(Colour) override { colour_chosen_ = true; }
 
   void flush() override { buffer_.flush(); }
-  void before_device_write(const DeviceWriteHook& hook) override {
-    buffer_.before_each_write(hook);
-  }
+  void defer_device_writes(bool deferred) override { buffer_.defer_writes(deferred); }
+  bool device_write_due() const override { return buffer_.full(); }
   // Leaves the shell in its own colours rather than the last one the program used.
   void finish(const Screen&) override {
     if (sent_) {

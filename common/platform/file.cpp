@@ -42,6 +42,11 @@ Result<std::string> read_span(const File& file, std::uint64_t offset, std::size_
   return bytes;
 }
 
+Result<bool> holds_at(const File& file, std::uint64_t offset, std::string_view bytes) {
+  const std::string present = TRY(read_span(file, offset, bytes.size()));
+  return present == bytes;
+}
+
 Result<std::string> read_head(const std::string& path, std::size_t length) {
   File file = TRY(File::open_read(path));
   std::string bytes = TRY(read_span(file, 0, length));

@@ -84,6 +84,9 @@ Status read_pieces(const std::string& path, const PieceSink& sink);
 Result<std::size_t> read_filled_at(const File& file, std::uint64_t offset, std::span<char> buffer);
 // [offset, offset + length) of the file; fewer bytes where the file ends.
 Result<std::string> read_span(const File& file, std::uint64_t offset, std::size_t length);
+// Whether the file holds exactly bytes at offset: a write of them there would
+// change no byte. So a file is replaced only when one of its bytes changes.
+Result<bool> holds_at(const File& file, std::uint64_t offset, std::string_view bytes);
 // The first length bytes of the file at path (all of a shorter one), opened for
 // them and closed again.
 Result<std::string> read_head(const std::string& path, std::size_t length);

@@ -20,8 +20,9 @@ struct EntryStatus {
   // means creating and removing files in it.
   bool readable = false;
   bool writable = false;
-  // Why a write would be refused, in the system's words ("Read-only file system"),
-  // where the system tells; empty when writable, or when it does not tell.
+  // The system's reasons why it may not be read or written, as an open for that
+  // would fail on it; empty when it may.
+  std::string read_refusal;
   std::string write_refusal;
   // Whether the users of its group may write it too, and its group: what every
   // node user of a shared home needs. Where files have no group (Windows), always
@@ -34,5 +35,9 @@ struct EntryStatus {
 // and so does a path through a component that is no directory. An empty path names
 // the current directory.
 Result<EntryStatus> entry_status(const std::string& path);
+
+// The system's reason for an access that a file's permissions refuse, as another
+// user who may not write a file would be told.
+std::string access_denied_reason();
 
 }  // namespace fm

@@ -28,9 +28,11 @@ EntryType type_of(mode_t mode) {
   return EntryType::kDevice;
 }
 
-// As the program that opens it would be judged: by its effective ids.
-bool may(const std::string& path, int mode) {
-  return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+// As the program that opens it would be judged: by its effective ids. The
+// system's reason when it may not, else empty.
+std::string refusal(const std::string& path, int mode) {
+  return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0 ? std::string()
+                                                                    : std::strerror(errno);
 }
 
 }  // namespace
@@ -48,14 +50,17 @@ Result<EntryStatus> entry_status(const std::string& path) {
   entry.type = type_of(status.st_mode);
   entry.size = static_cast<std::uint64_t>(status.st_size);
   const int search = entry.type == EntryType::kDirectory ? X_OK : 0;
-  entry.readable = may(where, R_OK | search);
-  entry.writable = may(where, W_OK | search);
-  if (!entry.writable) {
-    entry.write_refusal = std::strerror(errno);
-  }
+  entry.read_refusal = refusal(where, R_OK | search);
+  entry.readable = entry.read_refusal.empty();
+  entry.write_refusal = refusal(where, W_OK | search);
+  entry.writable = entry.write_refusal.empty();
   entry.group_writable = (status.st_mode & S_IWGRP) != 0;
   entry.group = status.st_gid;
   return entry;
+}
+
+std::string access_denied_reason() {
+  return std::strerror(EACCES);
 }
 
 }  // namespace fm

@@ -13,16 +13,18 @@ namespace {
 
 using windows::wide;
 
-bool may_open(const std::wstring& path, DWORD access, DWORD flags) {
+// The system's reason when the entry may not be opened for access, else empty.
+std::string open_refusal(const std::wstring& path, DWORD access, DWORD flags) {
   const HANDLE handle =
       ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
     // Another program holding the file without sharing does not take our rights away.
-    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    return error == ERROR_SHARING_VIOLATION ? std::string() : windows::error_text(error);
   }
   ::CloseHandle(handle);
-  return true;
+  return {};
 }
 
 EntryType type_of_file(const std::wstring& path) {
@@ -55,16 +57,25 @@ Result<EntryStatus> entry_status(const std::string& path) {
   EntryStatus entry;
   if ((status.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     entry.type = EntryType::kDirectory;
-    entry.readable =
-        may_open(where, FILE_LIST_DIRECTORY | FILE_TRAVERSE, FILE_FLAG_BACKUP_SEMANTICS);
-    entry.writable = may_open(where, FILE_ADD_FILE | FILE_TRAVERSE, FILE_FLAG_BACKUP_SEMANTICS);
+    entry.read_refusal =
+        open_refusal(where, FILE_LIST_DIRECTORY | FILE_TRAVERSE, FILE_FLAG_BACKUP_SEMANTICS);
+    entry.readable = entry.read_refusal.empty();
+    entry.write_refusal =
+        open_refusal(where, FILE_ADD_FILE | FILE_TRAVERSE, FILE_FLAG_BACKUP_SEMANTICS);
+    entry.writable = entry.write_refusal.empty();
     return entry;
   }
   entry.type = type_of_file(where);
   entry.size = (static_cast<std::uint64_t>(status.nFileSizeHigh) << 32U) | status.nFileSizeLow;
-  entry.readable = may_open(where, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
-  entry.writable = may_open(where, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL);
+  entry.read_refusal = open_refusal(where, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
+  entry.readable = entry.read_refusal.empty();
+  entry.write_refusal = open_refusal(where, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL);
+  entry.writable = entry.write_refusal.empty();
   return entry;
+}
+
+std::string access_denied_reason() {
+  return windows::error_text(ERROR_ACCESS_DENIED);
 }
 
 }  // namespace fm

@@ -25,7 +25,7 @@ std::string still_locked_reason(std::chrono::milliseconds limit) {
 }
 
 std::string lock_path(const std::string& home) {
-  return home + "FASTMOVE.LCK";
+  return home + std::string(kLockFileName);
 }
 
 Result<LockFile> LockFile::open(const std::string& home) {
@@ -39,6 +39,16 @@ Status LockFile::reopen() {
   descriptor_ = std::move(opened.descriptor);
   write_refusal_ = std::move(opened.write_refusal);
   return ok_status();
+}
+
+WatchedLockWait::WatchedLockWait(const LockWait& wait)
+    : watched_{wait.limit, [stop = wait.stop, stopped = stopped_] {
+                 *stopped = *stopped || (stop && stop());
+                 return *stopped;
+               }} {}
+
+Stop lock_wait_stopped() {
+  return Stop{kLockWaitStopped, false, true};
 }
 
 Result<bool> wait_for_lock(const LockWait& wait, const std::string& path,

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/unique_descriptor.h"
 #include "run/result.h"
@@ -29,6 +31,23 @@ struct LockWait {
 // after 30 s", and the stop's.
 std::string still_locked_reason(std::chrono::milliseconds limit);
 inline constexpr const char* kLockWaitStopped = "Stopped while waiting for the lock";
+
+// A wait whose stop is watched: once the stop has ended a wait, the failure the
+// waiting step hands back is that stop's, and the step gives lock_wait_stopped()
+// in its place. Copies share what they saw.
+class WatchedLockWait {
+ public:
+  explicit WatchedLockWait(const LockWait& wait);
+  const LockWait& wait() const { return watched_; }
+  bool stopped() const { return *stopped_; }
+
+ private:
+  std::shared_ptr<bool> stopped_ = std::make_shared<bool>(false);
+  LockWait watched_;
+};
+
+// The stop of a wait that its stop ended: asked for, with nothing to show.
+Stop lock_wait_stopped();
 
 // Tries attempt now and then, as wait says, until it gives true (then true); false
 // once the wait's limit has passed. A stop is a failure naming path, as is a
@@ -105,6 +124,7 @@ class LockFile {
   LockWait wait_;
 };
 
+inline constexpr std::string_view kLockFileName = "FASTMOVE.LCK";
 std::string lock_path(const std::string& home);
 
 }  // namespace fm

@@ -70,11 +70,19 @@ TEST(LockFile, WaitEndsAtItsBoundOrWhenStopped) {
   EXPECT_EQ(still_locked_reason(kLockWaitLimit), "Still locked by another process after 30 s");
 
   int asked = 0;
-  waiter->set_wait(LockWait{kLockWaitLimit, [&] { return ++asked == 3; }});
+  const WatchedLockWait watched(LockWait{kLockWaitLimit, [&] { return ++asked == 3; }});
+  waiter->set_wait(watched.wait());
   const Status stopped = waiter->lock_exclusive();
   ASSERT_FALSE(stopped.ok());
   EXPECT_EQ(stopped.error().reason, kLockWaitStopped);
   EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(watched.stopped()) << "the failure is the stop's, for the step to hand back";
+
+  // A wait that ends at its bound was not stopped: its failure is the step's own.
+  const WatchedLockWait bounded_only(LockWait{std::chrono::milliseconds(50), [] { return false; }});
+  waiter->set_wait(bounded_only.wait());
+  EXPECT_FALSE(waiter->lock_exclusive().ok());
+  EXPECT_FALSE(bounded_only.stopped());
 
   holder->unlock();
   EXPECT_TRUE(waiter->lock_exclusive().ok());

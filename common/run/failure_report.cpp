@@ -14,9 +14,12 @@ int report_failure(std::string_view program, const SysError& error) {
   return 1;
 }
 
-int finish_run(std::string_view program, const Status& work, const Status& console_output) {
-  if (!work) {
-    return report_failure(program, work.error());
+int finish_run(std::string_view program, const RunFailures& work, const Status& console_output) {
+  if (!work.empty()) {
+    for (const SysError& failure : work) {
+      report_failure(program, failure);
+    }
+    return 1;
   }
   if (!console_output) {
     return report_failure(program, console_output.error());

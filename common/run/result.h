@@ -22,10 +22,13 @@ struct SysError {
 };
 
 // A foreseen fatal condition, as the program shows it: "*** ... ***", with a bell
-// when asked. A stop ends the run normally.
+// when asked. A stop ends the run normally. One that the caller asked for (FMWATCH
+// told to stop while a step waited for the lock) is the caller's own end: it has
+// nothing to show.
 struct Stop {
   std::string message;
   bool bell = false;
+  bool asked = false;
 };
 
 // Either a value or the SysError that prevented it.
@@ -45,6 +48,8 @@ class [[nodiscard]] Result {
   const T* operator->() const { return &value(); }
   T& operator*() & { return value(); }
 
+  // Whether it holds the SysError, and that error; error() only when it does.
+  bool failed() const { return !ok(); }
   const SysError& error() const { return std::get<SysError>(state_); }
   // For TRY: the value moved out, or the failure when there is none.
   T release_value() && { return std::get<T>(std::move(state_)); }
@@ -84,8 +89,12 @@ class [[nodiscard]] Outcome {
   T* operator->() { return &value(); }
   T& operator*() & { return value(); }
 
-  const Stop* stop() const { return std::get_if<Stop>(&state_); }
-  const SysError* error() const { return std::get_if<SysError>(&state_); }
+  // As Result: whether it holds each, and the one it holds; stop() only when
+  // stopped(), error() only when failed().
+  bool stopped() const { return std::holds_alternative<Stop>(state_); }
+  const Stop& stop() const { return std::get<Stop>(state_); }
+  bool failed() const { return std::holds_alternative<SysError>(state_); }
+  const SysError& error() const { return std::get<SysError>(state_); }
   T release_value() && { return std::get<T>(std::move(state_)); }
   detail::StopOrError release_failure() && {
     if (Stop* stop = std::get_if<Stop>(&state_)) {

@@ -7,6 +7,7 @@
 #include "bbs/conversions.h"
 #include "bbs/file_name.h"
 #include "platform/directory.h"
+#include "run/environment_variable.h"
 #include "text/text_ops.h"
 
 namespace fm {
@@ -36,6 +37,10 @@ std::string_view recorder_node_text(std::string_view tail, std::string_view wcno
 }
 
 }  // namespace
+
+RunEnvironment run_environment() {
+  return RunEnvironment{environment_variable("WCNODEID"), environment_variable("HOMEPATH")};
+}
 
 std::string command_tail(int argc, const char* const* argv) {
   return upper_case(trim_left(joined_arguments(argc, argv)));
@@ -73,31 +78,28 @@ std::optional<std::string> node_log_node(std::string_view name) {
   return node;
 }
 
-bool has_activity_log_prefix(std::string_view name) {
-  return name.size() >= kLogPrefix.size() &&
-         names_match(name.substr(0, kLogPrefix.size()), kLogPrefix);
+bool begins_as_activity_log(std::string_view name) {
+  return names_match(name.substr(0, kLogPrefix.size()), kLogPrefix);
 }
 
 std::optional<RecorderContext> resolve_recorder_context(std::string_view tail,
-                                                        std::string_view wcnodeid,
-                                                        std::string_view homepath) {
-  const std::string_view node_text = recorder_node_text(tail, wcnodeid);
+                                                        const RunEnvironment& environment) {
+  const std::string_view node_text = recorder_node_text(tail, environment.node_text());
   std::optional<std::string> node = node_number(node_text);
   if (!node) {
     return std::nullopt;
   }
-  return RecorderContext{{std::move(*node), std::string(homepath)},
+  return RecorderContext{{std::move(*node), std::string(environment.home_text())},
                          names_whole_log(tail) ? RecorderMode::kWholeLog : RecorderMode::kAfterCall,
                          !has_path_separator(node_text)};
 }
 
-std::optional<RunContext> resolve_bulletin_context(std::string_view wcnodeid,
-                                                   std::string_view homepath) {
-  std::optional<std::string> node = node_number(wcnodeid);
+std::optional<RunContext> resolve_bulletin_context(const RunEnvironment& environment) {
+  std::optional<std::string> node = node_number(environment.node_text());
   if (!node) {
     return std::nullopt;
   }
-  return RunContext{std::move(*node), std::string(homepath)};
+  return RunContext{std::move(*node), std::string(environment.home_text())};
 }
 
 }  // namespace fm

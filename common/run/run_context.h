@@ -9,6 +9,20 @@
 
 namespace fm {
 
+// The two variables the BBS hands every program, as the process has them: each
+// unset (nullopt) or set, perhaps to an empty text. The programs read an unset one
+// as empty; --check tells the two apart.
+struct RunEnvironment {
+  std::optional<std::string> wcnodeid;
+  std::optional<std::string> homepath;
+
+  std::string_view node_text() const { return wcnodeid ? std::string_view(*wcnodeid) : ""; }
+  std::string_view home_text() const { return homepath ? std::string_view(*homepath) : ""; }
+};
+
+// WCNODEID and HOMEPATH of this process: the one place a program reads them.
+RunEnvironment run_environment();
+
 struct RunContext {
   std::string node;  // three characters, '007'
   std::string home;  // HOMEPATH exactly, used as a plain prefix
@@ -43,16 +57,15 @@ std::optional<std::string> activity_log_node(std::string_view name);
 // The node of a log that the BBS writes for one of its nodes, whose numbers are
 // digits: 'ACTIVITY.003' gives '003'; nullopt for 'Activity.bak' and any other name.
 std::optional<std::string> node_log_node(std::string_view name);
-// Whether the name begins as an activity log's does: "Activity." in any case.
-bool has_activity_log_prefix(std::string_view name);
+// Whether the name begins as an activity log's does, "Activity." in any case,
+// whatever follows: 'Activity.bak' does.
+bool begins_as_activity_log(std::string_view name);
 
 // The recorder's node text is the command tail when its leading value is above 0
 // (whole-log mode), else WCNODEID. nullopt means no node number is known: the
 // node-number stop follows.
 std::optional<RecorderContext> resolve_recorder_context(std::string_view tail,
-                                                        std::string_view wcnodeid,
-                                                        std::string_view homepath);
-std::optional<RunContext> resolve_bulletin_context(std::string_view wcnodeid,
-                                                   std::string_view homepath);
+                                                        const RunEnvironment& environment);
+std::optional<RunContext> resolve_bulletin_context(const RunEnvironment& environment);
 
 }  // namespace fm

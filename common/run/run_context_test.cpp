@@ -60,9 +60,9 @@ TEST(NodeLogNode, TakesOnlyThreeDigitsAfterTheDot) {
   EXPECT_EQ(node_log_node("Activity.bak"), std::nullopt);
   EXPECT_EQ(node_log_node("Activity. 7 "), std::nullopt);
   EXPECT_EQ(node_log_node("Activity.0003"), std::nullopt);
-  EXPECT_TRUE(has_activity_log_prefix("ACTIVITY.bak"));
-  EXPECT_TRUE(has_activity_log_prefix("Activity.001.1"));
-  EXPECT_FALSE(has_activity_log_prefix("Activit"));
+  EXPECT_TRUE(begins_as_activity_log("ACTIVITY.bak"));
+  EXPECT_TRUE(begins_as_activity_log("Activity.001.1"));
+  EXPECT_FALSE(begins_as_activity_log("Activit"));
 }
 
 TEST(RecorderContext, ANumberInTheTailSelectsWholeLogMode) {
@@ -95,7 +95,7 @@ TEST(RecorderContext, ANumberInTheTailSelectsWholeLogMode) {
   };
   for (const Case& c : cases) {
     std::optional<RecorderContext> context =
-        resolve_recorder_context(c.tail, c.wcnodeid, "C:\\BBS\\");
+        resolve_recorder_context(c.tail, RunEnvironment{c.wcnodeid, "C:\\BBS\\"});
     ASSERT_EQ(context.has_value(), c.node.has_value()) << "tail '" << c.tail << "'";
     if (context) {
       EXPECT_EQ(context->node, *c.node) << "tail '" << c.tail << "'";
@@ -107,11 +107,11 @@ TEST(RecorderContext, ANumberInTheTailSelectsWholeLogMode) {
 }
 
 TEST(BulletinContext, TakesTheNodeFromTheEnvironmentAlone) {
-  std::optional<RunContext> context = resolve_bulletin_context("3", "");
+  std::optional<RunContext> context = resolve_bulletin_context(RunEnvironment{"3", ""});
   ASSERT_TRUE(context.has_value());
   EXPECT_EQ(context->node, "003");
   EXPECT_EQ(context->home, "");
-  EXPECT_EQ(resolve_bulletin_context("", "/bbs/"), std::nullopt);
+  EXPECT_EQ(resolve_bulletin_context(RunEnvironment{"", "/bbs/"}), std::nullopt);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -25,15 +24,6 @@ std::string the_call() {
   call.speed = "14400";
   call.downloads = {{"Zmodem", "1650"}, {"Kermit", "900"}};
   return call_block(call);
-}
-
-std::vector<std::string> names_in(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The recorder, then the bulletin maker with its display file in display.
@@ -122,8 +112,8 @@ TEST(FileNames, FilesInAnotherCaseAreUsedAndGiveTheBytesOfTheExactNames) {
     const auto [recorded, made] = run_both(home, display);
     EXPECT_EQ(recorded.exit_status, 0) << layout.what << ": " << recorded.err;
     EXPECT_EQ(made.exit_status, 0) << layout.what << ": " << made.err;
-    EXPECT_EQ(names_in(home), layout.home_after) << layout.what;
-    EXPECT_EQ(names_in(display), layout.display_after) << layout.what;
+    EXPECT_EQ(home.names(), layout.home_after) << layout.what;
+    EXPECT_EQ(display.names(), layout.display_after) << layout.what;
     EXPECT_EQ(home.read(layout.leaderboard_name), leaderboard) << layout.what;
     EXPECT_EQ(display.read(layout.bulletin_name), bulletin) << layout.what;
   }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fm::testing {
 
@@ -24,6 +25,8 @@ class TempDir {
   void write(std::string_view name, std::string_view bytes) const;
   std::string read(std::string_view name) const;
   bool exists(std::string_view name) const;
+  // The names of its entries, sorted.
+  std::vector<std::string> names() const;
   // Readable and searchable by everyone, writable by no one but root.
   void make_read_only() const;
   void set_mode(std::string_view name, std::filesystem::perms mode) const;

@@ -1,4 +1,4 @@
-#include "flavour_files.h"
+#include "form_files.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bbs/conversions.h"
-#include "renderer.h"
+#include "bulletin_writer.h"
 #include "temp_dir.h"
 #include "test_entries.h"
 
@@ -25,9 +25,9 @@ std::string repeated(std::string_view piece, int n) {
   return text;
 }
 
-class FlavourTest : public ::testing::Test {
+class FormTest : public ::testing::Test {
  protected:
-  FlavourTest() {
+  FormTest() {
     for (ClassEntries& slots : entries_) {
       slots.fill(Entry::blank());
     }
@@ -38,10 +38,10 @@ class FlavourTest : public ::testing::Test {
   void put(int slot, std::string text) {
     entries_[1][static_cast<std::size_t>(slot - 1)] = Entry{std::move(text)};
   }
-  std::string text_of(Flavour flavour) {
+  std::string text_of(Form form) {
     const Listing listing = build_listing(entries_, options_);
     Console console;
-    return flavour_text(flavour, listing, render_listing(listing, console));
+    return form_text(form, listing, render_listing(listing, console));
   }
 
   AllEntries entries_;
@@ -49,7 +49,7 @@ class FlavourTest : public ::testing::Test {
 };
 
 // The one-leader bulletin with an excess bar, in each terminal form, whole.
-TEST_F(FlavourTest, TerminalFormsShowTheDisplayFilesTextAndColours) {
+TEST_F(FormTest, TerminalFormsShowTheDisplayFilesTextAndColours) {
   put(1, entry_text("1650", "Y", "Zmodem", "Jane Caller", "14400"));
   const std::string grey = "\x1b[0;37;40m";
   const std::string white = "\x1b[0;1;37;40m";
@@ -63,32 +63,32 @@ TEST_F(FlavourTest, TerminalFormsShowTheDisplayFilesTextAndColours) {
            repeated(line, 13) + grey + "\r\n" + leader + grey + "1650 cps " + yellow +
            repeated(bar, 53) + red + repeated(bar, 8) + grey + "\r\n\r\n";
   };
-  EXPECT_EQ(text_of(Flavour::kAnsi), terminal("\xC4", "\xDF"));
-  EXPECT_EQ(text_of(Flavour::kUtf8), terminal("\u2500", "\u2580"));
-  EXPECT_EQ(text_of(Flavour::kAscii), "The fastest movers to date are;\r\n\r\n" +
-                                          std::string(28, ' ') + "at 14400 baud\r\n" +
-                                          std::string(28, ' ') + std::string(13, '-') + "\r\n" +
-                                          leader + "1650 cps " + std::string(61, '#') + "\r\n\r\n");
+  EXPECT_EQ(text_of(Form::kAnsi), terminal("\xC4", "\xDF"));
+  EXPECT_EQ(text_of(Form::kUtf8), terminal("\u2500", "\u2580"));
+  EXPECT_EQ(text_of(Form::kAscii), "The fastest movers to date are;\r\n\r\n" +
+                                       std::string(28, ' ') + "at 14400 baud\r\n" +
+                                       std::string(28, ' ') + std::string(13, '-') + "\r\n" +
+                                       leader + "1650 cps " + std::string(61, '#') + "\r\n\r\n");
 }
 
 // Names as callers type them: markup, quotes, control bytes, code page 437 letters.
-TEST_F(FlavourTest, CallerTextIsShownSafelyInEveryForm) {
+TEST_F(FormTest, CallerTextIsShownSafelyInEveryForm) {
   put(1, entry_text("1650", "N", "Z<&>", "A&B <\"x\"> \x01\x7F M\x81ller", "14400"));
-  const std::string ansi = text_of(Flavour::kAnsi);
+  const std::string ansi = text_of(Form::kAnsi);
   EXPECT_NE(ansi.find("A&B <\"x\"> ?? M\x81ller using Z<&>"), std::string::npos);
-  EXPECT_NE(text_of(Flavour::kUtf8).find("A&B <\"x\"> ?? M\u00FCller"), std::string::npos);
-  EXPECT_NE(text_of(Flavour::kAscii).find("A&B <\"x\"> ?? Muller"), std::string::npos);
-  const std::string html = text_of(Flavour::kHtml);
+  EXPECT_NE(text_of(Form::kUtf8).find("A&B <\"x\"> ?? M\u00FCller"), std::string::npos);
+  EXPECT_NE(text_of(Form::kAscii).find("A&B <\"x\"> ?? Muller"), std::string::npos);
+  const std::string html = text_of(Form::kHtml);
   EXPECT_NE(html.find("A&amp;B &lt;&quot;x&quot;&gt; ?? M\u00FCller"), std::string::npos);
   EXPECT_NE(html.find("Z&lt;&amp;&gt;"), std::string::npos);
   EXPECT_EQ(html.find("<\"x\""), std::string::npos);
   EXPECT_EQ(html.find("<script"), std::string::npos);
-  const std::string json = text_of(Flavour::kJson);
+  const std::string json = text_of(Form::kJson);
   EXPECT_NE(json.find(R"("caller": "A&B <\"x\"> ?? M)"
                       "\u00FC"
                       R"(ller")"),
             std::string::npos);
-  for (const std::string& text : {ansi, text_of(Flavour::kAscii)}) {
+  for (const std::string& text : {ansi, text_of(Form::kAscii)}) {
     for (const char c : text) {
       const auto code = static_cast<unsigned char>(c);
       EXPECT_TRUE(code >= 32 || code == '\r' || code == '\n' || code == 27) << int{code};
@@ -97,11 +97,11 @@ TEST_F(FlavourTest, CallerTextIsShownSafelyInEveryForm) {
 }
 
 // The schema, fixed: options in force, then per shown class its leaders in order.
-TEST_F(FlavourTest, JsonHoldsTheOptionsAndTheFiguresAsNumbers) {
+TEST_F(FormTest, JsonHoldsTheOptionsAndTheFiguresAsNumbers) {
   options_.slot_limit = 2.5f;
   put(1, entry_text("1650", "Y", "Zmodem", "Jane Caller", "14400"));
   put(2, entry_text("1000", "", "Ymodem", "Joe", "14400"));
-  EXPECT_EQ(text_of(Flavour::kJson), R"({
+  EXPECT_EQ(text_of(Form::kJson), R"({
   "title": "The fastest movers to date are;",
   "options": {
     "mnp_factor": 1.31,
@@ -140,22 +140,22 @@ TEST_F(FlavourTest, JsonHoldsTheOptionsAndTheFiguresAsNumbers) {
 }
 )");
   options_.classes = ClassSelection::none();
-  EXPECT_NE(text_of(Flavour::kJson).find("\"classes_shown\": []\n  },\n  \"classes\": []\n}\n"),
+  EXPECT_NE(text_of(Form::kJson).find("\"classes_shown\": []\n  },\n  \"classes\": []\n}\n"),
             std::string::npos);
 }
 
 // The BBS's name heads the web page and opens the JSON document, escaped as each
 // requires; UTF-8 stays UTF-8 and other bytes are code page 437. Without it, and
 // in every other form, nothing names the BBS.
-TEST_F(FlavourTest, TheBbsNameIsShownByTheWebFormsAlone) {
+TEST_F(FormTest, TheBbsNameIsShownByTheWebFormsAlone) {
   put(1, entry_text("1650", "Y", "Zmodem", "Jane Caller", "14400"));
-  const std::string plain_html = text_of(Flavour::kHtml);
-  const std::string plain_json = text_of(Flavour::kJson);
+  const std::string plain_html = text_of(Form::kHtml);
+  const std::string plain_json = text_of(Form::kJson);
   EXPECT_NE(plain_html.find("<title>The fastest movers to date</title>"), std::string::npos);
   EXPECT_NE(plain_html.find("<h1>The fastest movers to date</h1>"), std::string::npos);
   EXPECT_TRUE(plain_json.starts_with("{\n  \"title\""));
-  const std::array<std::string, 3> others{text_of(Flavour::kAnsi), text_of(Flavour::kUtf8),
-                                          text_of(Flavour::kAscii)};
+  const std::array<std::string, 3> others{text_of(Form::kAnsi), text_of(Form::kUtf8),
+                                          text_of(Form::kAscii)};
 
   struct NameCase {
     std::string configured;
@@ -171,53 +171,53 @@ TEST_F(FlavourTest, TheBbsNameIsShownByTheWebFormsAlone) {
   };
   for (const NameCase& c : cases) {
     options_.bbs_name = c.configured;
-    const std::string html = text_of(Flavour::kHtml);
+    const std::string html = text_of(Form::kHtml);
     const std::string title = c.in_html + ": the fastest movers to date";
     EXPECT_NE(html.find("<title>" + title + "</title>"), std::string::npos) << c.in_html;
     EXPECT_NE(html.find("<h1>" + title + "</h1>"), std::string::npos) << c.in_html;
-    EXPECT_EQ(text_of(Flavour::kJson),
+    EXPECT_EQ(text_of(Form::kJson),
               "{\n  \"bbs_name\": \"" + c.in_json + "\",\n" + plain_json.substr(2))
         << c.in_json;
-    EXPECT_EQ((std::array<std::string, 3>{text_of(Flavour::kAnsi), text_of(Flavour::kUtf8),
-                                          text_of(Flavour::kAscii)}),
+    EXPECT_EQ((std::array<std::string, 3>{text_of(Form::kAnsi), text_of(Form::kUtf8),
+                                          text_of(Form::kAscii)}),
               others);
   }
 }
 
-class FlavourFilesTest : public FlavourTest {
+class FormFilesTest : public FormTest {
  protected:
   std::vector<SysError> write() {
     const Listing listing = build_listing(entries_, options_);
     Console console;
-    return write_flavour_files(options_, listing, render_listing(listing, console));
+    return write_form_files(options_, listing, render_listing(listing, console));
   }
-  void name(Flavour flavour, std::string file) {
-    options_.flavour_files[static_cast<std::size_t>(flavour)] = std::move(file);
+  void name(Form form, std::string file) {
+    options_.form_files[static_cast<std::size_t>(form)] = std::move(file);
   }
   testing::TempDir dir_;
 };
 
-TEST_F(FlavourFilesTest, OnlyTheNamedFormsAreWrittenAndAFailureStopsNoOther) {
+TEST_F(FormFilesTest, OnlyTheNamedFormsAreWrittenAndAFailureStopsNoOther) {
   put(1, entry_text("1650", "Y", "Zmodem", "Jane Caller", "14400"));
   dir_.write("a-file", "x");
-  name(Flavour::kAnsi, dir_.file("top.ans"));
-  name(Flavour::kUtf8, dir_.file("missing/top.utf"));
-  name(Flavour::kHtml, dir_.file("a-file/top.html"));
-  name(Flavour::kJson, dir_.file("top.json"));
+  name(Form::kAnsi, dir_.file("top.ans"));
+  name(Form::kUtf8, dir_.file("missing/top.utf"));
+  name(Form::kHtml, dir_.file("a-file/top.html"));
+  name(Form::kJson, dir_.file("top.json"));
   const std::vector<SysError> failures = write();
   ASSERT_EQ(failures.size(), 2U);
   EXPECT_EQ(failures[0].file, dir_.file("missing/top.utf"));
   EXPECT_EQ(failures[1].file, dir_.file("a-file/top.html"));
-  EXPECT_EQ(dir_.read("top.ans"), text_of(Flavour::kAnsi));
-  EXPECT_EQ(dir_.read("top.json"), text_of(Flavour::kJson));
+  EXPECT_EQ(dir_.read("top.ans"), text_of(Form::kAnsi));
+  EXPECT_EQ(dir_.read("top.json"), text_of(Form::kJson));
   EXPECT_FALSE(dir_.exists("top.asc"));
 }
 
 // A file that would not change a byte keeps its inode and time, so a web server's
 // caches and a BBS's file-date checks see no new bulletin.
-TEST_F(FlavourFilesTest, AFileThatWouldNotChangeIsNotReplaced) {
+TEST_F(FormFilesTest, AFileThatWouldNotChangeIsNotReplaced) {
   put(1, entry_text("1650", "Y", "Zmodem", "Jane Caller", "14400"));
-  name(Flavour::kHtml, dir_.file("top.html"));
+  name(Form::kHtml, dir_.file("top.html"));
   ASSERT_TRUE(write().empty());
   const std::filesystem::path path = dir_.file("top.html");
   const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);

@@ -1,7 +1,7 @@
-#include "renderer.h"
+#include "bulletin_writer.h"
 
 #include "bbs/file_name.h"
-#include "flavour_files.h"
+#include "form_files.h"
 #include "listing_writer.h"
 #include "platform/file_replace.h"
 
@@ -32,7 +32,7 @@ Result<BulletinWritten> write_bulletin(const AllEntries& entries, const Options&
   const std::string text = render_listing(listing, console);
   TRY(bulletin.write_at(0, text));
   TRY(bulletin.commit());
-  return BulletinWritten{std::move(path), write_flavour_files(options, listing, text)};
+  return BulletinWritten{std::move(path), write_form_files(options, listing, text)};
 }
 
 }  // namespace fm

@@ -1,4 +1,4 @@
-#include "log_stretch.h"
+#include "log_blocks.h"
 
 #include <algorithm>
 #include <utility>

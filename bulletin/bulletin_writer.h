@@ -22,7 +22,7 @@ std::string render_listing(const AllEntries& entries, const Options& options, Co
 // The display file written, and the further forms that could not be.
 struct BulletinWritten {
   std::string display_path;
-  std::vector<SysError> flavour_failures;
+  std::vector<SysError> form_failures;
 };
 
 // Makes sure the display file can be written under its name as given before

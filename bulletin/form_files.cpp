@@ -1,4 +1,4 @@
-#include "flavour_files.h"
+#include "form_files.h"
 
 #include <array>
 
@@ -13,8 +13,8 @@
 namespace fm {
 namespace {
 
-constexpr std::array<Flavour, kFlavourCount> kFlavours{
-    Flavour::kAnsi, Flavour::kUtf8, Flavour::kAscii, Flavour::kHtml, Flavour::kJson};
+constexpr std::array<Form, kFormCount> kForms{Form::kAnsi, Form::kUtf8, Form::kAscii, Form::kHtml,
+                                              Form::kJson};
 
 // Whether the file at path holds exactly bytes. Any doubt (no such file, a read
 // that fails) counts as a difference, and the replacement then tells what is wrong.
@@ -27,11 +27,11 @@ bool holds_exactly(const std::string& path, std::string_view bytes) {
   if (!size || *size != bytes.size()) {
     return false;
   }
-  Result<std::string> held = read_span(*file, 0, bytes.size());
-  return held && *held == bytes;
+  Result<bool> held = holds_at(*file, 0, bytes);
+  return held && *held;
 }
 
-Status write_flavour(const std::string& name, std::string_view bytes) {
+Status write_form(const std::string& name, std::string_view bytes) {
   const std::string path = TRY(resolve_path(name));
   if (holds_exactly(path, bytes)) {
     return ok_status();
@@ -41,28 +41,28 @@ Status write_flavour(const std::string& name, std::string_view bytes) {
 
 }  // namespace
 
-std::string flavour_text(Flavour flavour, const Listing& listing, std::string_view display_text) {
-  switch (flavour) {
-    case Flavour::kAnsi:
+std::string form_text(Form form, const Listing& listing, std::string_view display_text) {
+  switch (form) {
+    case Form::kAnsi:
       return ansi_bulletin(display_text);
-    case Flavour::kUtf8:
+    case Form::kUtf8:
       return utf8_bulletin(display_text);
-    case Flavour::kAscii:
+    case Form::kAscii:
       return ascii_bulletin(display_text);
-    case Flavour::kHtml:
+    case Form::kHtml:
       return html_bulletin(listing);
-    case Flavour::kJson:
+    case Form::kJson:
       return json_bulletin(listing);
   }
   return {};
 }
 
-std::vector<SysError> write_flavour_files(const Options& options, const Listing& listing,
-                                          std::string_view display_text) {
+std::vector<SysError> write_form_files(const Options& options, const Listing& listing,
+                                       std::string_view display_text) {
   std::vector<SysError> failures;
-  for (const Flavour flavour : kFlavours) {
-    if (const std::optional<std::string>& name = options.flavour_file(flavour)) {
-      const Status written = write_flavour(*name, flavour_text(flavour, listing, display_text));
+  for (const Form form : kForms) {
+    if (const std::optional<std::string>& name = options.form_file(form)) {
+      const Status written = write_form(*name, form_text(form, listing, display_text));
       if (!written) {
         failures.push_back(written.error());
       }

@@ -1,7 +1,8 @@
-#include "leaderboard_text.h"
+#include "web_text.h"
 
 #include "bbs/conversions.h"
 #include "console/cp437.h"
+#include "text/control_codes.h"
 #include "text/text_ops.h"
 
 namespace fm {
@@ -69,10 +70,11 @@ std::string configured_utf8(std::string_view text) {
 }
 
 std::string leaderboard_utf8(std::string_view text) {
+  constexpr unsigned char kDelete = 127;
   std::string shown;
   for (const char c : text) {
     const auto code = static_cast<unsigned char>(c);
-    if (code < kFirstPrintable || code == kDelete) {
+    if (is_control_code(code)) {
       shown += '?';
     } else if (code > kDelete) {
       shown += cp437_glyph(code);

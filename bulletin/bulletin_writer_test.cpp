@@ -1,4 +1,4 @@
-#include "renderer.h"
+#include "bulletin_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -16,12 +16,12 @@ namespace fm {
 
 // The bytes of one form: the terminal and plain forms from the display file's
 // text, the web forms from the listing itself.
-std::string flavour_text(Flavour flavour, const Listing& listing, std::string_view display_text);
+std::string form_text(Form form, const Listing& listing, std::string_view display_text);
 
 // Writes each form whose key names a file, replacing it whole, and leaves alone a
 // file that already holds exactly those bytes. Returns the failures, one per form
 // that could not be written; the others are written all the same.
-std::vector<SysError> write_flavour_files(const Options& options, const Listing& listing,
-                                          std::string_view display_text);
+std::vector<SysError> write_form_files(const Options& options, const Listing& listing,
+                                       std::string_view display_text);
 
 }  // namespace fm
