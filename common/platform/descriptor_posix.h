@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "run/result.h"
 
@@ -43,41 +45,121 @@ inline std::string directory_of(const std::string& name) {
 // program, or to the owner of the directory that holds it. The kernel applies
 // this rule only in sticky directories that everyone may write; the programs
 // resolve their links themselves and so apply it everywhere.
-inline Result<bool> may_follow(const std::string& link, const struct stat& status,
+inline Result<bool> may_follow(const std::string& directory, const struct stat& status,
                                const std::string& path) {
   if (status.st_uid == 0 || status.st_uid == ::geteuid()) {
     return true;
   }
-  struct stat directory {};
-  if (::stat(directory_of(link).c_str(), &directory) != 0) {
+  struct stat holder {};
+  if (::stat(directory.c_str(), &holder) != 0) {
     return last_error(path);
   }
-  return directory.st_uid == status.st_uid;
+  return holder.st_uid == status.st_uid;
 }
 
-// The name that an open of path reaches: path itself, or the end of its chain of
-// symbolic links, which need not exist yet (a dangling link). Each link on the
-// way must be one that may be followed. The name is opened without following a
-// link (open_descriptor), so a link put in its place afterwards fails the open
-// rather than lead it elsewhere.
-inline Result<std::string> followed_name(const std::string& path) {
-  std::filesystem::path name(path);
-  for (int hop = 0; hop < kMaxLinks; ++hop) {
-    struct stat status {};
-    if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-      return name.string();
+// A name with one more component: "/" and "" (the current directory) take it
+// without a separator between.
+inline std::string joined_name(const std::string& directory, std::string_view component) {
+  if (directory.empty()) {
+    return std::string(component);
+  }
+  std::string name = directory;
+  if (name.back() != '/') {
+    name += '/';
+  }
+  name += component;
+  return name;
+}
+
+// The directory one level up from a name that holds no link: its last component
+// taken off, so ".." is where it leads on the disk. Above the current directory
+// the ".." is kept, and above "/" is "/".
+inline std::string parent_name(const std::string& directory) {
+  const std::size_t separator = directory.rfind('/');
+  const std::string_view last = separator == std::string::npos
+                                    ? std::string_view(directory)
+                                    : std::string_view(directory).substr(separator + 1);
+  if (directory.empty() || last == "..") {
+    return joined_name(directory, "..");
+  }
+  if (separator == std::string::npos) {
+    return {};
+  }
+  return separator == 0 ? std::string("/") : directory.substr(0, separator);
+}
+
+// The components of a path still to be walked, the next one last.
+inline void push_components(std::string_view path, std::vector<std::string>& pending) {
+  std::size_t end = path.size();
+  while (end > 0) {
+    const std::size_t separator = path.rfind('/', end - 1);
+    const std::size_t start = separator == std::string_view::npos ? 0 : separator + 1;
+    if (end > start) {
+      pending.emplace_back(path.substr(start, end - start));
     }
-    if (!TRY(may_follow(name.string(), status, path))) {
+    if (separator == std::string_view::npos) {
+      break;
+    }
+    end = separator;
+  }
+}
+
+// The name that an open of path reaches, with no symbolic link left in it: each
+// component from the first on is looked at, and a link at any of them (the home
+// directory, a directory of the display file, the file itself) is replaced by
+// what it names, when it may be followed; "." and ".." are taken where the links
+// lead. The end need not exist yet (a dangling link names the file to create).
+// The name is opened without following a link (open_descriptor), so a link put
+// at its end afterwards fails the open rather than lead it elsewhere.
+inline Result<std::string> followed_name(const std::string& path) {
+  if (path.empty()) {
+    return path;  // names nothing, which the open then says
+  }
+  std::vector<std::string> pending;
+  push_components(path, pending);
+  std::string name = !path.empty() && path.front() == '/' ? "/" : "";
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string component = std::move(pending.back());
+    pending.pop_back();
+    if (component == ".") {
+      continue;
+    }
+    if (component == "..") {
+      name = parent_name(name);
+      continue;
+    }
+    std::string next = joined_name(name, component);
+    struct stat status {};
+    const bool found = ::lstat(next.c_str(), &status) == 0;
+    if (!found || !S_ISLNK(status.st_mode)) {
+      // What follows a missing name or a file is left to the open to refuse.
+      name = std::move(next);
+      if (!found || !S_ISDIR(status.st_mode)) {
+        while (!pending.empty()) {
+          name = joined_name(name, pending.back());
+          pending.pop_back();
+        }
+      }
+      continue;
+    }
+    if (++links > kMaxLinks) {
+      return SysError{path, std::strerror(ELOOP)};
+    }
+    if (!TRY(may_follow(name.empty() ? std::string(".") : name, status, path))) {
       return SysError{path, kForeignLink};
     }
     std::error_code error;
-    const std::filesystem::path next = std::filesystem::read_symlink(name, error);
+    const std::string target = std::filesystem::read_symlink(next, error).string();
     if (error) {
       return SysError{path, error.message()};
     }
-    name = next.is_absolute() ? next : name.parent_path() / next;
+    if (!target.empty() && target.front() == '/') {
+      name.assign(1, '/');
+    }
+    push_components(target, pending);
   }
-  return SysError{path, std::strerror(ELOOP)};
+  return name.empty() ? std::string(".") : name;
 }
 
 // Why opening path failed: the system's reason, unless the name stands for

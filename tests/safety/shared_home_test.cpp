@@ -182,6 +182,63 @@ TEST_F(SharedHome, LinksOfRootAndOfTheHomesOwnerAreFollowed) {
   EXPECT_FALSE(elsewhere_.exists("nologin")) << "a file that is only read was created";
 }
 
+// A group member's link in place of a directory on the way: the display file's
+// directory (renamed and replaced, as a member of the group of a group-writable
+// web/ may), or the home itself seen through a world-writable directory. A root
+// run follows it no more than a link at the file's own name, and leaves root's
+// files byte for byte.
+struct LinkedDirectory {
+  const char* name;
+  bool bulletin_maker;
+};
+
+const LinkedDirectory kLinkedDirectories[] = {
+    {"DisplayFilesDirectory", true},
+    {"HomeDirectory", false},
+};
+
+class LinkedDirectoryOnTheWay : public SharedHome,
+                                public ::testing::WithParamInterface<LinkedDirectory> {};
+
+TEST_P(LinkedDirectoryOnTheWay, IsNotFollowedByARootRun) {
+  const LinkedDirectory& c = GetParam();
+  share(home_, 0, 02775);
+  home_.write("FASTMOVE.CFG", "OUTPUT=web/FASTMOVE.BBS\r\nHTMLFILE=web/top.html\r\n");
+  home_.write("FASTMOVE.DAT", filled_leaderboard());
+  add_call(home_, 1, 1500);
+  const std::string root_bytes = "root's own\n";
+  elsewhere_.write("FASTMOVE.BBS", root_bytes);
+  elsewhere_.write("FASTMOVE.DAT", filled_leaderboard());
+  elsewhere_.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n");
+  add_call(elsewhere_, 1, 1500);
+  TempDir shared;
+  ASSERT_EQ(::chmod(shared.path().c_str(), 01777), 0);
+
+  ProgramOutcome outcome;
+  std::string link;
+  if (c.bulletin_maker) {
+    link = home_.file("web");
+    link_as(elsewhere_.path().string(), link, kStranger);
+    outcome = run_program(as_root(bulletin_launch(home_.home(), home_.home())));
+    EXPECT_EQ(outcome.err, "TopBoard: web/FASTMOVE.BBS: Symbolic link owned by another user\n");
+  } else {
+    link = shared.file("bbs");
+    link_as(elsewhere_.path().string(), link, kStranger);
+    outcome = run_program(as_root(recorder_launch(link + "/", 1)));
+    EXPECT_EQ(outcome.err,
+              "FASTMOVE: " + link + "/FASTMOVE.CFG: Symbolic link owned by another user\n");
+  }
+
+  EXPECT_EQ(outcome.exit_status, 1) << outcome.out;
+  EXPECT_EQ(elsewhere_.read("FASTMOVE.BBS"), root_bytes);
+  EXPECT_EQ(elsewhere_.read("FASTMOVE.DAT"), filled_leaderboard());
+  EXPECT_FALSE(elsewhere_.exists("top.html"));
+  EXPECT_EQ(std::filesystem::read_symlink(link), elsewhere_.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkedDirectoryOnTheWay, ::testing::ValuesIn(kLinkedDirectories),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A new lock file is never readable by others, whatever the umask of its creator:
 // anyone who can read it could stop every node with a shared lock.
 TEST_F(SharedHome, NewLockFileIsOnlyTheUsersAndTheGroups) {
