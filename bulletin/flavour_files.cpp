@@ -41,7 +41,7 @@ Status write_flavour(const std::string& name, std::string_view bytes) {
 
 }  // namespace
 
-std::string flavour_text(Flavour flavour, const Listing& listing, std::string_view display_text) {
+std::string flavour_text(Flavour flavour, const Listing& listing, const DisplayText& display_text) {
   switch (flavour) {
     case Flavour::kAnsi:
       return ansi_bulletin(display_text);
@@ -58,7 +58,7 @@ std::string flavour_text(Flavour flavour, const Listing& listing, std::string_vi
 }
 
 std::vector<SysError> write_flavour_files(const Options& options, const Listing& listing,
-                                          std::string_view display_text) {
+                                          const DisplayText& display_text) {
   std::vector<SysError> failures;
   for (const Flavour flavour : kFlavours) {
     if (const std::optional<std::string>& name = options.flavour_file(flavour)) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bbs/config.h"
+#include "display_codes.h"
 #include "listing.h"
 #include "run/result.h"
 
@@ -16,12 +17,12 @@ namespace fm {
 
 // The bytes of one form: the terminal and plain forms from the display file's
 // text, the web forms from the listing itself.
-std::string flavour_text(Flavour flavour, const Listing& listing, std::string_view display_text);
+std::string flavour_text(Flavour flavour, const Listing& listing, const DisplayText& display_text);
 
 // Writes each form whose key names a file, replacing it whole, and leaves alone a
 // file that already holds exactly those bytes. Returns the failures, one per form
 // that could not be written; the others are written all the same.
 std::vector<SysError> write_flavour_files(const Options& options, const Listing& listing,
-                                          std::string_view display_text);
+                                          const DisplayText& display_text);
 
 }  // namespace fm

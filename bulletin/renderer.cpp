@@ -7,7 +7,7 @@
 
 namespace fm {
 
-std::string render_listing(const Listing& listing, Console& console) {
+DisplayText render_display(const Listing& listing, Console& console) {
   ListingWriter writer(console);
   writer.opening();
   for (const ListedClass& listed : listing.classes) {
@@ -20,6 +20,10 @@ std::string render_listing(const Listing& listing, Console& console) {
   return writer.file_text();
 }
 
+std::string render_listing(const Listing& listing, Console& console) {
+  return render_display(listing, console).bytes();
+}
+
 std::string render_listing(const AllEntries& entries, const Options& options, Console& console) {
   return render_listing(build_listing(entries, options), console);
 }
@@ -29,8 +33,8 @@ Result<BulletinWritten> write_bulletin(const AllEntries& entries, const Options&
   std::string path = TRY(resolve_path(options.display_file));
   FileReplacement bulletin = TRY(FileReplacement::begin(path));
   const Listing listing = build_listing(entries, options);
-  const std::string text = render_listing(listing, console);
-  TRY(bulletin.write_at(0, text));
+  const DisplayText text = render_display(listing, console);
+  TRY(bulletin.write_at(0, text.bytes()));
   TRY(bulletin.commit());
   return BulletinWritten{std::move(path), write_flavour_files(options, listing, text)};
 }

@@ -10,12 +10,15 @@
 #include "bbs/config.h"
 #include "bbs/leaderboard_file.h"
 #include "console/console.h"
+#include "display_codes.h"
 #include "listing.h"
 #include "run/result.h"
 
 namespace fm {
 
-// Shows the listing on the console and returns the display file's bytes.
+// Shows the listing on the console and returns the display file, its codes placed.
+DisplayText render_display(const Listing& listing, Console& console);
+// The same, the display file's bytes only.
 std::string render_listing(const Listing& listing, Console& console);
 std::string render_listing(const AllEntries& entries, const Options& options, Console& console);
 

@@ -66,7 +66,7 @@ void check_display_text(std::string_view text) {
 // The terminal forms carry no control byte but the escape of their own sequences
 // and the line ends; the plain form is 7-bit; the web forms hold no raw control
 // byte and no unescaped markup from an entry.
-void check_further_forms(const fm::Listing& listing, std::string_view display) {
+void check_further_forms(const fm::Listing& listing, const fm::DisplayText& display) {
   const auto controls_only = [](std::string_view text, std::string_view allowed) {
     for (const char c : text) {
       const auto code = static_cast<unsigned char>(c);
@@ -107,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fm::Console console;
   const fm::Listing listing = fm::build_listing(entries, options);
-  const std::string display = fm::render_listing(listing, console);
-  check_display_text(display);
+  const fm::DisplayText display = fm::render_display(listing, console);
+  check_display_text(display.bytes());
   check_further_forms(listing, display);
   return 0;
 }
