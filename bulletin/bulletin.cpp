@@ -46,8 +46,10 @@ Outcome<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironm
   }
   const Options options =
       TRY(configured_options(context->home, bulletin_config_missing_stop(context->home)));
+  const WritePermit permit =
+      TRY(WritePermit::judge(TRY(resolve_path(config_path(context->home))), context->home));
   const AllEntries entries = TRY(load_leaderboard(context->home, lock_wait));
-  return TRY(write_bulletin(entries, options, console));
+  return TRY(write_bulletin(entries, options, permit, console));
 }
 
 BulletinEnvironment bulletin_environment() {
@@ -62,7 +64,7 @@ std::vector<SysError> run_bulletin_maker(Console& console, const BulletinEnviron
   } else if (const SysError* error = made.error()) {
     return {*error};
   } else {
-    return std::move(made->flavour_failures);
+    return std::move(made->failures);
   }
   return {};
 }

@@ -31,8 +31,9 @@ bool holds_exactly(const std::string& path, std::string_view bytes) {
   return held && *held == bytes;
 }
 
-Status write_flavour(const std::string& name, std::string_view bytes) {
+Status write_flavour(const std::string& name, std::string_view bytes, const WritePermit& permit) {
   const std::string path = TRY(resolve_path(name));
+  TRY(permit.allows(path));
   if (holds_exactly(path, bytes)) {
     return ok_status();
   }
@@ -58,11 +59,13 @@ std::string flavour_text(Flavour flavour, const Listing& listing, const DisplayT
 }
 
 std::vector<SysError> write_flavour_files(const Options& options, const Listing& listing,
-                                          const DisplayText& display_text) {
+                                          const DisplayText& display_text,
+                                          const WritePermit& permit) {
   std::vector<SysError> failures;
   for (const Flavour flavour : kFlavours) {
     if (const std::optional<std::string>& name = options.flavour_file(flavour)) {
-      const Status written = write_flavour(*name, flavour_text(flavour, listing, display_text));
+      const Status written =
+          write_flavour(*name, flavour_text(flavour, listing, display_text), permit);
       if (!written) {
         failures.push_back(written.error());
       }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bbs/config.h"
+#include "bbs/write_permit.h"
 #include "display_codes.h"
 #include "listing.h"
 #include "run/result.h"
@@ -19,10 +20,12 @@ namespace fm {
 // text, the web forms from the listing itself.
 std::string flavour_text(Flavour flavour, const Listing& listing, const DisplayText& display_text);
 
-// Writes each form whose key names a file, replacing it whole, and leaves alone a
-// file that already holds exactly those bytes. Returns the failures, one per form
-// that could not be written; the others are written all the same.
+// Writes each form whose key names a file that the permit allows, replacing it
+// whole, and leaves alone a file that already holds exactly those bytes. Returns
+// the failures, one per form refused or not written; the others are written all
+// the same.
 std::vector<SysError> write_flavour_files(const Options& options, const Listing& listing,
-                                          const DisplayText& display_text);
+                                          const DisplayText& display_text,
+                                          const WritePermit& permit);
 
 }  // namespace fm

@@ -188,7 +188,12 @@ class FlavourFilesTest : public FlavourTest {
   std::vector<SysError> write() {
     const Listing listing = build_listing(entries_, options_);
     Console console;
-    return write_flavour_files(options_, listing, render_display(listing, console));
+    dir_.write("FASTMOVE.CFG", "");
+    Result<WritePermit> permit = WritePermit::judge(dir_.file("FASTMOVE.CFG"), dir_.home());
+    if (!permit) {
+      return {permit.error()};
+    }
+    return write_flavour_files(options_, listing, render_display(listing, console), *permit);
   }
   void name(Flavour flavour, std::string file) {
     options_.flavour_files[static_cast<std::size_t>(flavour)] = std::move(file);

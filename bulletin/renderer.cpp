@@ -1,5 +1,7 @@
 #include "renderer.h"
 
+#include <optional>
+
 #include "bbs/file_name.h"
 #include "flavour_files.h"
 #include "listing_writer.h"
@@ -29,14 +31,29 @@ std::string render_listing(const AllEntries& entries, const Options& options, Co
 }
 
 Result<BulletinWritten> write_bulletin(const AllEntries& entries, const Options& options,
-                                       Console& console) {
-  std::string path = TRY(resolve_path(options.display_file));
-  FileReplacement bulletin = TRY(FileReplacement::begin(path));
+                                       const WritePermit& permit, Console& console) {
+  BulletinWritten written{TRY(resolve_path(options.display_file)), true, {}};
+  // The display file's own default name is the program's choice, not the
+  // configuration's.
+  const Status allowed = options.display_file == Options{}.display_file
+                             ? ok_status()
+                             : permit.allows(written.display_path);
+  std::optional<FileReplacement> bulletin;
+  if (allowed) {
+    bulletin.emplace(TRY(FileReplacement::begin(written.display_path)));
+  } else {
+    written.display_written = false;
+    written.failures.push_back(allowed.error());
+  }
   const Listing listing = build_listing(entries, options);
   const DisplayText text = render_display(listing, console);
-  TRY(bulletin.write_at(0, text.bytes()));
-  TRY(bulletin.commit());
-  return BulletinWritten{std::move(path), write_flavour_files(options, listing, text)};
+  if (bulletin) {
+    TRY(bulletin->write_at(0, text.bytes()));
+    TRY(bulletin->commit());
+  }
+  std::vector<SysError> failed = write_flavour_files(options, listing, text, permit);
+  written.failures.insert(written.failures.end(), failed.begin(), failed.end());
+  return written;
 }
 
 }  // namespace fm

@@ -348,8 +348,17 @@ TEST_F(RendererTest, ConsoleWrapsALongLeaderLineInsideThePicture) {
   EXPECT_EQ(screen.row_text(7).substr(0, 9), "1650 cps ");
 }
 
+// The bulletin of a configuration that only its owner may write.
 class WriteBulletinTest : public RendererTest {
  protected:
+  Result<BulletinWritten> write() {
+    dir_.write("FASTMOVE.CFG", "");
+    Result<WritePermit> permit = WritePermit::judge(dir_.file("FASTMOVE.CFG"), dir_.home());
+    if (!permit) {
+      return permit.error();
+    }
+    return write_bulletin(entries_, options_, *permit, console_);
+  }
   testing::TempDir dir_;
 };
 
@@ -358,7 +367,7 @@ TEST_F(WriteBulletinTest, ReplacesAnExistingDisplayFile) {
   options_.display_file = dir_.file("TOP.BBS");
   select(2);
   put(2, 1, entry_text("1650", "Y", "Zmodem", "Jane Caller", "14400"));
-  ASSERT_TRUE(write_bulletin(entries_, options_, console_).ok());
+  ASSERT_TRUE(write().ok());
   Console again;
   EXPECT_EQ(dir_.read("TOP.BBS"), render_listing(entries_, options_, again));
 }
@@ -370,7 +379,7 @@ TEST_F(WriteBulletinTest, DisplayFileThatCannotBeCreatedShowsNothing) {
   for (const std::string& name : {dir_.file("missing/TOP.BBS"), dir_.file("plain-file/TOP.BBS"),
                                   dir_.path().string(), std::string()}) {
     options_.display_file = name;
-    const Result<BulletinWritten> status = write_bulletin(entries_, options_, console_);
+    const Result<BulletinWritten> status = write();
     ASSERT_FALSE(status.ok()) << name;
     EXPECT_EQ(status.error().file, name);
     EXPECT_FALSE(status.error().reason.empty()) << name;

@@ -312,10 +312,11 @@ std::string Watcher::bulletin_outcome(const std::string& node, const LockWait& l
     return "no bulletin: " + stop->message;
   }
   std::string made = "bulletin " + bulletin->display_path + " made";
-  if (!bulletin->flavour_failures.empty()) {
+  if (!bulletin->failures.empty()) {
     bulletin_pending_ = node;
-    report_once("bulletin", bulletin->flavour_failures.front());
-    return made + "; " + failed_forms(bulletin->flavour_failures) + " could not be made";
+    report_once("bulletin", bulletin->failures.front());
+    const std::string failed = failed_forms(bulletin->failures) + " could not be made";
+    return bulletin->display_written ? made + "; " + failed : failed;
   }
   bulletin_pending_.reset();
   failures_.recovered("bulletin");
