@@ -35,9 +35,8 @@ Result<BulletinWritten> write_bulletin(const AllEntries& entries, const Options&
   BulletinWritten written{TRY(resolve_path(options.display_file)), true, {}};
   // The display file's own default name is the program's choice, not the
   // configuration's.
-  const Status allowed = options.display_file == Options{}.display_file
-                             ? ok_status()
-                             : permit.allows(written.display_path);
+  const Status allowed =
+      options.names_display_file() ? permit.allows(written.display_path) : ok_status();
   std::optional<FileReplacement> bulletin;
   if (allowed) {
     bulletin.emplace(TRY(FileReplacement::begin(written.display_path)));

@@ -26,6 +26,9 @@ struct Options {
   // Indexed by Flavour; a file name kept in its case as written, like the display file's.
   std::array<std::optional<std::string>, kFlavourCount> flavour_files{};
 
+  // Whether OUTPUT names another display file than the one a run makes without it.
+  bool names_display_file() const { return display_file != Options{}.display_file; }
+
   const std::optional<std::string>& flavour_file(Flavour flavour) const {
     return flavour_files[static_cast<std::size_t>(flavour)];
   }

@@ -17,16 +17,21 @@ namespace fm {
 
 class WritePermit {
  public:
-  // Judges the configuration at config_path, of the home directory home.
-  static Result<WritePermit> judge(const std::string& config_path, const std::string& home);
+  // Judges the configuration at config_path, of the home directory home, for a
+  // run by this process's user or by root.
+  static Result<WritePermit> judge(const std::string& config_path, const std::string& home,
+                                   RunBy by = RunBy::kThisUser);
 
   // Why another user could have written the configuration; none when only root,
   // the running user or the home's owner could.
   const std::optional<ForeignWriter>& foreign_writer() const { return writer_; }
 
-  // Whether a file that the configuration names may be written: the refusal names
-  // the file, and the configuration in its reason. A path that cannot be followed
-  // fails as writing it would.
+  // Whether a file that the configuration names is refused: it lies outside the
+  // home and another user could have written the configuration. A path that
+  // cannot be followed fails as writing it would.
+  Result<bool> refuses(const std::string& path) const;
+  // The same as a status: the refusal names the file, and the configuration in
+  // its reason.
   Status allows(const std::string& path) const;
 
  private:

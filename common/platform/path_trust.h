@@ -12,8 +12,12 @@
 
 namespace fm {
 
+// Whose run the judgement is for: this process's user, or root, as --check asks
+// on the sysop's behalf whoever runs it.
+enum class RunBy { kThisUser, kRoot };
+
 // A file or directory on the way to a file that a user other than root, the
-// running user and the home's owner could change, and how.
+// running user (by) and the home's owner could change, and how.
 struct ForeignWriter {
   std::string path;
   std::string how;  // "is writable by its group", "belongs to another user", ...
@@ -26,7 +30,8 @@ struct ForeignWriter {
 // is not theirs lets nobody replace the entries it holds. Where files have no
 // owners (Windows), nobody.
 Result<std::optional<ForeignWriter>> foreign_writer(const std::string& file,
-                                                    const std::string& home);
+                                                    const std::string& home,
+                                                    RunBy by = RunBy::kThisUser);
 
 // Where path leads: absolute, with every link followed under the link rule, so
 // that no "..", "." or link is left in it. The end need not exist.

@@ -16,8 +16,9 @@ using posix::last_error;
 
 // The owners whose files a run may trust: root, the running user and the home's.
 struct TrustedOwners {
+  uid_t runner;
   uid_t home_owner;
-  bool hold(uid_t owner) const { return owner == 0 || owner == ::geteuid() || owner == home_owner; }
+  bool hold(uid_t owner) const { return owner == 0 || owner == runner || owner == home_owner; }
 };
 
 std::optional<ForeignWriter> judged(const std::string& name, const struct stat& status,
@@ -74,13 +75,13 @@ Result<std::string> resolved_location(const std::string& path) {
 }
 
 Result<std::optional<ForeignWriter>> foreign_writer(const std::string& file,
-                                                    const std::string& home) {
+                                                    const std::string& home, RunBy by) {
   const std::string home_location = TRY(resolved_location(home.empty() ? "." : home));
   struct stat home_status {};
   if (::stat(home_location.c_str(), &home_status) != 0) {
     return last_error(home);
   }
-  const TrustedOwners owners{home_status.st_uid};
+  const TrustedOwners owners{by == RunBy::kRoot ? 0 : ::geteuid(), home_status.st_uid};
   if (std::optional<ForeignWriter> writer = TRY(judged_upwards(home_location, home, owners))) {
     return writer;
   }

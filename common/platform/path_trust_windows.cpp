@@ -9,7 +9,7 @@
 
 namespace fm {
 
-Result<std::optional<ForeignWriter>> foreign_writer(const std::string&, const std::string&) {
+Result<std::optional<ForeignWriter>> foreign_writer(const std::string&, const std::string&, RunBy) {
   return std::optional<ForeignWriter>();
 }
 
