@@ -37,12 +37,15 @@ Result<std::optional<ForeignWriter>> foreign_writer(const std::string& file,
 // that no "..", "." or link is left in it. The end need not exist.
 Result<std::string> resolved_location(const std::string& path);
 
-// Whether a resolved location lies inside a resolved directory, at any depth.
+// Whether a resolved location lies inside a resolved directory, at any depth. A
+// location that still holds ".." (after a directory that does not exist yet) is
+// not: where it leads depends on what is made there later.
 inline bool lies_inside(std::string_view location, std::string_view directory) {
   if (!directory.empty() && directory.back() == '/') {
     directory.remove_suffix(1);
   }
-  return location.size() > directory.size() + 1 && location.starts_with(directory) &&
+  const bool climbs = location.find("/../") != std::string_view::npos || location.ends_with("/..");
+  return !climbs && location.size() > directory.size() + 1 && location.starts_with(directory) &&
          location[directory.size()] == '/';
 }
 
