@@ -287,7 +287,8 @@ TEST_P(PlantedConfigurationRun, WritesOutsideTheHomeOnlyWhenNoOtherUserCouldHave
 
   const ProgramOutcome outcome = run_program(as_root(bulletin_launch(home_.home(), home_.home())));
 
-  EXPECT_NE(home_.read("TOP.ANS").find("fastest movers"), std::string::npos) << "the file inside not written";
+  EXPECT_NE(home_.read("TOP.ANS").find("fastest movers"), std::string::npos)
+      << "the file inside not written";
   if (!c.refused) {
     EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
     EXPECT_NE(elsewhere_.read("important.conf"), root_bytes);
@@ -299,8 +300,10 @@ TEST_P(PlantedConfigurationRun, WritesOutsideTheHomeOnlyWhenNoOtherUserCouldHave
   std::string lines;
   for (const std::string& file : {elsewhere_.file("top.bbs"), elsewhere_.file("important.conf"), up,
                                   std::string("out/top.json")}) {
-    lines += "TopBoard: " + file + ": Outside the home directory, and named by " + config +
-             ", which another user may write\n";
+    lines += "TopBoard: ";
+    lines += file;
+    lines +=
+        ": Outside the home directory, and named by " + config + ", which another user may write\n";
   }
   EXPECT_EQ(outcome.err, lines);
   EXPECT_EQ(elsewhere_.read("important.conf"), root_bytes);
