@@ -117,7 +117,7 @@ inline Result<std::string> followed_name(const std::string& path) {
   }
   std::vector<std::string> pending;
   push_components(path, pending);
-  std::string name = !path.empty() && path.front() == '/' ? "/" : "";
+  std::string name = path.front() == '/' ? "/" : "";
   int links = 0;
   while (!pending.empty()) {
     const std::string component = std::move(pending.back());
@@ -159,7 +159,13 @@ inline Result<std::string> followed_name(const std::string& path) {
     }
     push_components(target, pending);
   }
-  return name.empty() ? std::string(".") : name;
+  if (name.empty()) {
+    name.assign(1, '.');
+  }
+  if (path.back() == '/' && name.back() != '/') {
+    name += '/';  // names a directory still, as the path did
+  }
+  return name;
 }
 
 // Why opening path failed: the system's reason, unless the name stands for

@@ -34,7 +34,8 @@ Result<std::optional<ForeignWriter>> foreign_writer(const std::string& file,
                                                     RunBy by = RunBy::kThisUser);
 
 // Where path leads: absolute, with every link followed under the link rule, so
-// that no "..", "." or link is left in it. The end need not exist.
+// that no "..", "." or link is left in it, and no final separator. The end need
+// not exist.
 Result<std::string> resolved_location(const std::string& path);
 
 // Whether a resolved location lies inside a resolved directory, at any depth. A

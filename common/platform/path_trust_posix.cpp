@@ -60,16 +60,20 @@ Result<std::optional<ForeignWriter>> judged_upwards(std::string name, const std:
 }  // namespace
 
 Result<std::string> resolved_location(const std::string& path) {
-  if (!path.empty() && path.front() == '/') {
-    return posix::followed_name(path);
+  std::string absolute = path;
+  if (path.empty() || path.front() != '/') {
+    std::vector<char> directory(PATH_MAX);
+    if (::getcwd(directory.data(), directory.size()) == nullptr) {
+      return last_error(path);
+    }
+    absolute = posix::joined_name(directory.data(), path);
   }
-  std::vector<char> directory(PATH_MAX);
-  if (::getcwd(directory.data(), directory.size()) == nullptr) {
-    return last_error(path);
-  }
-  Result<std::string> location = posix::followed_name(posix::joined_name(directory.data(), path));
+  Result<std::string> location = posix::followed_name(absolute);
   if (!location) {
     return SysError{path, location.error().reason};
+  }
+  if (location->size() > 1 && location->back() == '/') {
+    location->pop_back();
   }
   return location;
 }

@@ -37,6 +37,7 @@ TEST(ResolvedLocation, FollowsEveryLinkAndTakesDotDotWhereTheyLead) {
       {base + "/a/chain", base + "/a/missing"},
       {base + "/a/missing/../../x", base + "/a/missing/../../x"},
       {base + "/../../../..", "/"},
+      {base + "/deep/", base + "/a/b"},
   };
   for (const Case& c : cases) {
     Result<std::string> location = resolved_location(c.path);
