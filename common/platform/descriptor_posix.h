@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -179,15 +180,85 @@ inline SysError opening_error(const std::string& path) {
   return SysError{path, std::strerror(error)};
 }
 
+// How the directories on the way to a file are opened: for looking up names in
+// them only, where the system can (a directory that may be searched but not read
+// is walked through as an open of a path is).
+#if defined(O_PATH)
+inline constexpr int kDirectoryWalk = O_PATH | O_DIRECTORY;
+#elif defined(O_SEARCH)
+inline constexpr int kDirectoryWalk = O_SEARCH | O_DIRECTORY;
+#else
+inline constexpr int kDirectoryWalk = O_RDONLY | O_DIRECTORY;
+#endif
+
+// The name's component at the start of text, up to the next separator.
+inline std::string_view first_component(std::string_view text) {
+  return text.substr(0, text.find('/'));
+}
+
+// The directory that holds name, opened one component at a time from the root or
+// the current directory without following a link at any of them: name holds no
+// link (followed_name made it), so a link found on the way was put there since,
+// and the open fails rather than be led elsewhere. AT_FDCWD for a name without a
+// directory; -1 with errno set when a directory cannot be opened.
+inline int open_directories_of(std::string_view name) {
+  const std::size_t separator = name.rfind('/');
+  if (separator == std::string_view::npos) {
+    return AT_FDCWD;
+  }
+  int directory = AT_FDCWD;
+  if (name.front() == '/') {
+    directory = ::open("/", kDirectoryWalk | O_CLOEXEC);
+    if (directory < 0) {
+      return -1;
+    }
+  }
+  std::string_view rest = name.substr(0, separator);
+  while (!rest.empty()) {
+    const std::string component(first_component(rest));
+    rest.remove_prefix(std::min(rest.size(), component.size() + 1));
+    if (component.empty() || component == ".") {
+      continue;
+    }
+    int next = -1;
+    do {
+      next = ::openat(directory, component.c_str(), kDirectoryWalk | O_NOFOLLOW | O_CLOEXEC);
+    } while (next < 0 && errno == EINTR);
+    const int error = errno;
+    if (directory != AT_FDCWD) {
+      ::close(directory);
+    }
+    if (next < 0) {
+      errno = error;
+      return -1;
+    }
+    directory = next;
+  }
+  return directory;
+}
+
 // The descriptor, or -1 with errno set; interrupted opens are retried. Opened
 // without waiting, so that a FIFO at the name cannot hold the program up before
-// require_regular has refused it, and without following a link: name is what
-// followed_name gave.
+// require_regular has refused it, and without following a link, neither at the
+// end nor on the way: name is what followed_name gave.
 inline int open_descriptor(const std::string& name, int flags, mode_t mode = kCreateMode) {
+  const int directory = open_directories_of(name);
+  if (directory == -1) {
+    return -1;
+  }
+  std::string leaf = name.substr(name.rfind('/') + 1);  // npos + 1 is 0: the whole name
+  if (leaf.empty()) {
+    leaf = '.';  // a name that ends in a separator opens its directory
+  }
   int handle = -1;
   do {
-    handle = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, mode);
+    handle = ::openat(directory, leaf.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, mode);
   } while (handle < 0 && errno == EINTR);
+  const int error = errno;
+  if (directory != AT_FDCWD) {
+    ::close(directory);
+  }
+  errno = error;
   return handle;
 }
 
