@@ -237,6 +237,18 @@ TEST_P(LinkedDirectoryOnTheWay, IsNotFollowedByARootRun) {
   EXPECT_EQ(elsewhere_.read("FASTMOVE.DAT"), filled_leaderboard());
   EXPECT_FALSE(elsewhere_.exists("top.html"));
   EXPECT_EQ(std::filesystem::read_symlink(link), elsewhere_.path());
+
+  // The check names the link where the run fails on it.
+  ProgramLaunch check = c.bulletin_maker ? bulletin_launch(home_.home(), home_.home())
+                                         : recorder_launch(link + "/", 1);
+  check.arguments = {"--check"};
+  const ProgramOutcome checked = run_program(as_root(check));
+  const std::string named = c.bulletin_maker ? std::string("FASTMOVE.BBS: web/FASTMOVE.BBS")
+                                             : "FASTMOVE.CFG: " + link + "/FASTMOVE.CFG";
+  EXPECT_NE(checked.out.find(named + ": Symbolic link owned by another user: the programs fail"),
+            std::string::npos)
+      << checked.out;
+  EXPECT_EQ(checked.exit_status, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkedDirectoryOnTheWay, ::testing::ValuesIn(kLinkedDirectories),
