@@ -25,10 +25,10 @@ struct ForeignWriter {
 
 // The first entry, if any, through which another user could have put other bytes
 // at file: the file itself (whose links are followed under the link rule) and
-// each directory that holds it or the home, up to the root. A directory that
-// others may write but whose sticky bit keeps them from renaming or removing what
-// is not theirs lets nobody replace the entries it holds. Where files have no
-// owners (Windows), nobody.
+// each directory that holds it or the home, up to the root. A directory above
+// those two that others may write but whose sticky bit keeps them from renaming
+// or removing what is not theirs (/tmp) lets nobody replace the entries it holds.
+// Where files have no owners (Windows), nobody.
 Result<std::optional<ForeignWriter>> foreign_writer(const std::string& file,
                                                     const std::string& home,
                                                     RunBy by = RunBy::kThisUser);

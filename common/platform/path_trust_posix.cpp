@@ -21,13 +21,17 @@ struct TrustedOwners {
   bool hold(uid_t owner) const { return owner == 0 || owner == runner || owner == home_owner; }
 };
 
+// A sticky directory passes only above the ones that hold the configuration or
+// the home: in the home itself another user could still add a case variant of the
+// configuration's name, or remove one of their own, between its judgement and its
+// reading.
 std::optional<ForeignWriter> judged(const std::string& name, const struct stat& status,
-                                    TrustedOwners owners) {
+                                    TrustedOwners owners, bool sticky_passes) {
   if (!owners.hold(status.st_uid)) {
     return ForeignWriter{name, "belongs to another user"};
   }
   const bool sticky_directory = S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0;
-  if (sticky_directory) {
+  if (sticky_directory && sticky_passes) {
     return std::nullopt;
   }
   if ((status.st_mode & S_IWOTH) != 0) {
@@ -39,15 +43,16 @@ std::optional<ForeignWriter> judged(const std::string& name, const struct stat& 
   return std::nullopt;
 }
 
-// The entry at name, then each directory above it up to the root.
+// The entry at name, then each directory above it up to the root; the first
+// strict ones of them without the sticky directory's exception.
 Result<std::optional<ForeignWriter>> judged_upwards(std::string name, const std::string& path,
-                                                    TrustedOwners owners) {
-  while (true) {
+                                                    TrustedOwners owners, int strict) {
+  for (int level = 0;; ++level) {
     struct stat status {};
     if (::lstat(name.c_str(), &status) != 0) {
       return last_error(path);
     }
-    if (std::optional<ForeignWriter> writer = judged(name, status, owners)) {
+    if (std::optional<ForeignWriter> writer = judged(name, status, owners, level >= strict)) {
       return writer;
     }
     if (name == "/") {
@@ -86,10 +91,11 @@ Result<std::optional<ForeignWriter>> foreign_writer(const std::string& file,
     return last_error(home);
   }
   const TrustedOwners owners{by == RunBy::kRoot ? 0 : ::geteuid(), home_status.st_uid};
-  if (std::optional<ForeignWriter> writer = TRY(judged_upwards(home_location, home, owners))) {
+  // The home, then the configuration and the directory that holds it.
+  if (std::optional<ForeignWriter> writer = TRY(judged_upwards(home_location, home, owners, 1))) {
     return writer;
   }
-  return judged_upwards(TRY(resolved_location(file)), file, owners);
+  return judged_upwards(TRY(resolved_location(file)), file, owners, 2);
 }
 
 }  // namespace fm

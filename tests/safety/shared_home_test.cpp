@@ -274,7 +274,7 @@ const PlantedConfiguration kPlantedConfigurations[] = {
     {"ConfigurationWritableByItsGroup", 0, 0755, 0, 0664, true},
     {"OnlyRootCanWriteIt", 0, 0755, 0, 0644, false},
     {"OnlyTheHomesOwnerCanWriteIt", kNodeUserA.uid, 0755, kNodeUserA.uid, 0644, false},
-    {"StickyHomeOfTheGroup", 0, 03775, 0, 0644, false},
+    {"StickyHomeOfTheGroup", 0, 03775, 0, 0644, true},
 };
 
 class PlantedConfigurationRun : public SharedHome,
