@@ -38,9 +38,9 @@ std::string_view ascii_of(unsigned char code) {
 
 }  // namespace
 
-std::string ascii_bulletin(std::string_view display_text) {
+std::string ascii_bulletin(const DisplayText& display_text) {
   std::string text;
-  for (const DisplayPiece& piece : display_pieces(display_text)) {
+  for (const DisplayText::Piece& piece : display_text.pieces()) {
     if (piece.code) {
       continue;
     }

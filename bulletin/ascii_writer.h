@@ -4,10 +4,11 @@
 // BBSes and readers that show no colour and no code page 437.
 
 #include <string>
-#include <string_view>
+
+#include "display_codes.h"
 
 namespace fm {
 
-std::string ascii_bulletin(std::string_view display_text);
+std::string ascii_bulletin(const DisplayText& display_text);
 
 }  // namespace fm

@@ -45,12 +45,14 @@ Outcome<BulletinWritten> make_bulletins(Console& console, const RunEnvironment& 
   }
   const Options options =
       TRY(read_config_deleting_empty(context->home, bulletin_config_missing_stop(context->home)));
+  const WritePermit permit =
+      TRY(WritePermit::judge(TRY(resolve_path(config_path(context->home))), context->home));
   const WatchedLockWait watched(lock_wait);
   Outcome<AllEntries> entries = load_leaderboard(context->home, watched.wait());
   if (entries.failed() && watched.stopped()) {
     return lock_wait_stopped();
   }
-  return TRY(write_bulletin(TRY(std::move(entries)), options, console));
+  return TRY(write_bulletin(TRY(std::move(entries)), options, permit, console));
 }
 
 RunFailures run_bulletin_maker(Console& console, const RunEnvironment& environment) {
@@ -60,7 +62,7 @@ RunFailures run_bulletin_maker(Console& console, const RunEnvironment& environme
   } else if (made.failed()) {
     return {made.error()};
   } else {
-    return std::move(made->form_failures);
+    return std::move(made->failures);
   }
   return {};
 }

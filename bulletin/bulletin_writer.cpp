@@ -1,5 +1,7 @@
 #include "bulletin_writer.h"
 
+#include <optional>
+
 #include "bbs/file_name.h"
 #include "form_files.h"
 #include "listing_writer.h"
@@ -7,7 +9,7 @@
 
 namespace fm {
 
-std::string render_listing(const Listing& listing, Console& console) {
+DisplayText render_display(const Listing& listing, Console& console) {
   ListingWriter writer(console);
   writer.opening();
   for (const ListedClass& listed : listing.classes) {
@@ -20,19 +22,37 @@ std::string render_listing(const Listing& listing, Console& console) {
   return writer.file_text();
 }
 
+std::string render_listing(const Listing& listing, Console& console) {
+  return render_display(listing, console).bytes();
+}
+
 std::string render_listing(const AllEntries& entries, const Options& options, Console& console) {
   return render_listing(build_listing(entries, options), console);
 }
 
 Result<BulletinWritten> write_bulletin(const AllEntries& entries, const Options& options,
-                                       Console& console) {
-  std::string path = TRY(resolve_path(options.display_file));
-  FileReplacement bulletin = TRY(FileReplacement::begin(path));
+                                       const WritePermit& permit, Console& console) {
+  BulletinWritten written{TRY(resolve_path(options.display_file)), true, {}};
+  // The display file's own default name is the program's choice, not the
+  // configuration's.
+  const Status allowed =
+      options.names_display_file() ? permit.allows(written.display_path) : ok_status();
+  std::optional<FileReplacement> bulletin;
+  if (allowed) {
+    bulletin.emplace(TRY(FileReplacement::begin(written.display_path)));
+  } else {
+    written.display_written = false;
+    written.failures.push_back(allowed.error());
+  }
   const Listing listing = build_listing(entries, options);
-  const std::string text = render_listing(listing, console);
-  TRY(bulletin.write_at(0, text));
-  TRY(bulletin.commit());
-  return BulletinWritten{std::move(path), write_form_files(options, listing, text)};
+  const DisplayText text = render_display(listing, console);
+  if (bulletin) {
+    TRY(bulletin->write_at(0, text.bytes()));
+    TRY(bulletin->commit());
+  }
+  std::vector<SysError> failed = write_form_files(options, listing, text, permit);
+  written.failures.insert(written.failures.end(), failed.begin(), failed.end());
+  return written;
 }
 
 }  // namespace fm

@@ -306,6 +306,34 @@ TEST_F(RendererTest, ControlCodesOfLeaderboardTextReachTheFileAsQuestionMarks) {
   }
 }
 
+// An "@" of leaderboard text that the BBS would read as the start of a code (any
+// colour, or a clear screen in any case) is "?"; every other "@" is the caller's.
+struct CodeLikeText {
+  const char* caller;
+  const char* protocol;
+  const char* shown;  // the leader line from the caller on
+};
+
+const CodeLikeText kCodeLikeTexts[] = {
+    {"HI @00@HIDDEN @07@", "Zmodem", "HI ?00@HIDDEN ?07@ using Zmodem"},
+    {"@cls@Wipe @ClS@ @CLS@", "@CLS@", "?cls@Wipe ?ClS@ ?CLS@ using ?CLS@"},
+    {"@0c@@0C@@fA@ end", "Z@1F@", "?0c@?0C@?fA@ end using Z?1F@"},
+    {"a@b @@07@ @0G@ @123@ @CLS x@", "@0", "a@b @?07@ @0G@ @123@ @CLS x@ using @0"},
+    {"jane@example.com", "Zmodem", "jane@example.com using Zmodem"},
+};
+
+TEST_F(RendererTest, AtSignsThatWouldBeginACodeReachTheFileAsQuestionMarks) {
+  select(2);
+  for (const CodeLikeText& c : kCodeLikeTexts) {
+    put(2, 1, entry_text("1650", "Y", c.protocol, c.caller, "14400"));
+    const std::string text = render();
+    EXPECT_EQ(text, opening() + heading("14400", 13) +
+                        leader_line(c.shown, " with MNP (114% Efficient)") +
+                        rate_line("1650 cps ", 53, 8) + line(""))
+        << c.caller;
+  }
+}
+
 // The picture is not fitted: at the right edge it simply goes on in the next row.
 TEST_F(RendererTest, ConsoleWrapsALongLeaderLineInsideThePicture) {
   select(2);
@@ -320,8 +348,17 @@ TEST_F(RendererTest, ConsoleWrapsALongLeaderLineInsideThePicture) {
   EXPECT_EQ(screen.row_text(7).substr(0, 9), "1650 cps ");
 }
 
+// The bulletin of a configuration that only its owner may write.
 class WriteBulletinTest : public RendererTest {
  protected:
+  Result<BulletinWritten> write() {
+    dir_.write("FASTMOVE.CFG", "");
+    Result<WritePermit> permit = WritePermit::judge(dir_.file("FASTMOVE.CFG"), dir_.home());
+    if (!permit) {
+      return permit.error();
+    }
+    return write_bulletin(entries_, options_, *permit, console_);
+  }
   testing::TempDir dir_;
 };
 
@@ -330,7 +367,7 @@ TEST_F(WriteBulletinTest, ReplacesAnExistingDisplayFile) {
   options_.display_file = dir_.file("TOP.BBS");
   select(2);
   put(2, 1, entry_text("1650", "Y", "Zmodem", "Jane Caller", "14400"));
-  ASSERT_TRUE(write_bulletin(entries_, options_, console_).ok());
+  ASSERT_TRUE(write().ok());
   Console again;
   EXPECT_EQ(dir_.read("TOP.BBS"), render_listing(entries_, options_, again));
 }
@@ -342,7 +379,7 @@ TEST_F(WriteBulletinTest, DisplayFileThatCannotBeCreatedShowsNothing) {
   for (const std::string& name : {dir_.file("missing/TOP.BBS"), dir_.file("plain-file/TOP.BBS"),
                                   dir_.path().string(), std::string()}) {
     options_.display_file = name;
-    const Result<BulletinWritten> status = write_bulletin(entries_, options_, console_);
+    const Result<BulletinWritten> status = write();
     ASSERT_FALSE(status.ok()) << name;
     EXPECT_EQ(status.error().file, name);
     EXPECT_FALSE(status.error().reason.empty()) << name;

@@ -1,50 +1,68 @@
 #include "display_codes.h"
 
-#include <array>
-#include <utility>
+#include <cctype>
 
 namespace fm {
-namespace {
 
-constexpr std::array<std::pair<std::string_view, DisplayCode>, 5> kCodes{{
-    {"@07@", DisplayCode::kLightGrey},
-    {"@0F@", DisplayCode::kWhite},
-    {"@0E@", DisplayCode::kYellow},
-    {"@0C@", DisplayCode::kLightRed},
-    {"@CLS@", DisplayCode::kClearScreen},
-}};
-
-// The code that begins at the start of text, with its length.
-std::optional<std::pair<std::size_t, DisplayCode>> code_at(std::string_view text) {
-  for (const auto& [shown, code] : kCodes) {
-    if (text.starts_with(shown)) {
-      return std::pair{shown.size(), code};
-    }
+std::string_view code_bytes(DisplayCode code) {
+  switch (code) {
+    case DisplayCode::kLightGrey:
+      return "@07@";
+    case DisplayCode::kWhite:
+      return "@0F@";
+    case DisplayCode::kYellow:
+      return "@0E@";
+    case DisplayCode::kLightRed:
+      return "@0C@";
+    case DisplayCode::kClearScreen:
+      return "@CLS@";
   }
-  return std::nullopt;
+  return "";
 }
 
-}  // namespace
-
-std::vector<DisplayPiece> display_pieces(std::string_view text) {
-  std::vector<DisplayPiece> pieces;
-  std::size_t run_start = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto code = text[at] == '@' ? code_at(text.substr(at)) : std::nullopt;
-    if (!code) {
-      ++at;
-      continue;
-    }
-    if (at > run_start) {
-      pieces.push_back(DisplayPiece{text.substr(run_start, at - run_start), std::nullopt});
-    }
-    pieces.push_back(DisplayPiece{text.substr(at, code->first), code->second});
-    at += code->first;
-    run_start = at;
+bool begins_display_code(std::string_view text) {
+  const auto is_hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  const auto upper = [](char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  };
+  constexpr std::size_t kColourLength = 4;  // "@" + two digits + "@"
+  constexpr std::string_view kClear = "@CLS@";
+  if (text.empty() || text.front() != '@') {
+    return false;
   }
-  if (at > run_start) {
-    pieces.push_back(DisplayPiece{text.substr(run_start), std::nullopt});
+  if (text.size() >= kColourLength && is_hex(text[1]) && is_hex(text[2]) && text[3] == '@') {
+    return true;
+  }
+  if (text.size() < kClear.size()) {
+    return false;
+  }
+  for (std::size_t i = 1; i < kClear.size(); ++i) {
+    if (upper(text[i]) != kClear[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void DisplayText::add_code(DisplayCode code) {
+  codes_.push_back(PlacedCode{bytes_.size(), code});
+  bytes_ += code_bytes(code);
+}
+
+std::vector<DisplayText::Piece> DisplayText::pieces() const {
+  const std::string_view all(bytes_);
+  std::vector<Piece> pieces;
+  std::size_t run_start = 0;
+  for (const PlacedCode& placed : codes_) {
+    if (placed.offset > run_start) {
+      pieces.push_back(Piece{all.substr(run_start, placed.offset - run_start), std::nullopt});
+    }
+    const std::size_t length = code_bytes(placed.code).size();
+    pieces.push_back(Piece{all.substr(placed.offset, length), placed.code});
+    run_start = placed.offset + length;
+  }
+  if (all.size() > run_start) {
+    pieces.push_back(Piece{all.substr(run_start), std::nullopt});
   }
   return pieces;
 }

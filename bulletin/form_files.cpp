@@ -31,8 +31,9 @@ bool holds_exactly(const std::string& path, std::string_view bytes) {
   return held && *held;
 }
 
-Status write_form(const std::string& name, std::string_view bytes) {
+Status write_form(const std::string& name, std::string_view bytes, const WritePermit& permit) {
   const std::string path = TRY(resolve_path(name));
+  TRY(permit.allows(path));
   if (holds_exactly(path, bytes)) {
     return ok_status();
   }
@@ -41,7 +42,7 @@ Status write_form(const std::string& name, std::string_view bytes) {
 
 }  // namespace
 
-std::string form_text(Form form, const Listing& listing, std::string_view display_text) {
+std::string form_text(Form form, const Listing& listing, const DisplayText& display_text) {
   switch (form) {
     case Form::kAnsi:
       return ansi_bulletin(display_text);
@@ -58,11 +59,11 @@ std::string form_text(Form form, const Listing& listing, std::string_view displa
 }
 
 std::vector<SysError> write_form_files(const Options& options, const Listing& listing,
-                                       std::string_view display_text) {
+                                       const DisplayText& display_text, const WritePermit& permit) {
   std::vector<SysError> failures;
   for (const Form form : kForms) {
     if (const std::optional<std::string>& name = options.form_file(form)) {
-      const Status written = write_form(*name, form_text(form, listing, display_text));
+      const Status written = write_form(*name, form_text(form, listing, display_text), permit);
       if (!written) {
         failures.push_back(written.error());
       }

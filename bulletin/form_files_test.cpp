@@ -7,15 +7,26 @@
 #include <filesystem>
 #include <string>
 
+#include "ascii_writer.h"
 #include "bbs/conversions.h"
 #include "bulletin_writer.h"
 #include "temp_dir.h"
+#include "terminal_writer.h"
 #include "test_entries.h"
 
 namespace fm {
 namespace {
 
 using testing::entry_text;
+
+std::size_t count_of(std::string_view text, std::string_view piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string_view::npos;
+       at = text.find(piece, at + 1)) {
+    ++count;
+  }
+  return count;
+}
 
 std::string repeated(std::string_view piece, int n) {
   std::string text;
@@ -41,7 +52,7 @@ class FormTest : public ::testing::Test {
   std::string text_of(Form form) {
     const Listing listing = build_listing(entries_, options_);
     Console console;
-    return form_text(form, listing, render_listing(listing, console));
+    return form_text(form, listing, render_display(listing, console));
   }
 
   AllEntries entries_;
@@ -94,6 +105,35 @@ TEST_F(FormTest, CallerTextIsShownSafelyInEveryForm) {
       EXPECT_TRUE(code >= 32 || code == '\r' || code == '\n' || code == 27) << int{code};
     }
   }
+}
+
+// A caller's "@0C@" or "@CLS@" is text in every terminal form, as the display file
+// shows it: the forms take their colours and clear screens from the listing's own
+// layout, so they have exactly as many sequences as with any other name.
+TEST_F(FormTest, CodesInCallerTextNeverBecomeSequences) {
+  put(1, entry_text("1650", "Y", "Zmodem", "Jane Caller", "14400"));
+  const std::string plain_ansi = text_of(Form::kAnsi);
+  put(1, entry_text("1650", "Y", "Z@0E@", "@0C@Red @cls@ @00@", "14400"));
+  const std::string shown = "?0C@Red ?cls@ ?00@ using Z?0E@ with MNP";
+  for (const Form form : {Form::kAnsi, Form::kUtf8, Form::kAscii}) {
+    const std::string text = text_of(form);
+    EXPECT_NE(text.find(shown), std::string::npos) << text;
+  }
+  for (const Form form : {Form::kAnsi, Form::kUtf8}) {
+    EXPECT_EQ(count_of(text_of(form), "\x1b["), count_of(plain_ansi, "\x1b["));
+  }
+}
+
+// The terminal and plain forms act only on the codes that the listing placed: text
+// that happens to read like a code is shown as it is.
+TEST(DisplayTextTest, OnlyPlacedCodesAreCodes) {
+  DisplayText display;
+  display.add_code(DisplayCode::kYellow);
+  display.add_text("@0C@x@CLS@");
+  display.add_code(DisplayCode::kClearScreen);
+  EXPECT_EQ(display.bytes(), "@0E@@0C@x@CLS@@CLS@");
+  EXPECT_EQ(ansi_bulletin(display), "\x1b[0m\x1b[0;1;33;40m@0C@x@CLS@\x1b[2J\x1b[H");
+  EXPECT_EQ(ascii_bulletin(display), "@0C@x@CLS@");
 }
 
 // The schema, fixed: options in force, then per shown class its leaders in order.
@@ -189,7 +229,12 @@ class FormFilesTest : public FormTest {
   std::vector<SysError> write() {
     const Listing listing = build_listing(entries_, options_);
     Console console;
-    return write_form_files(options_, listing, render_listing(listing, console));
+    dir_.write("FASTMOVE.CFG", "");
+    Result<WritePermit> permit = WritePermit::judge(dir_.file("FASTMOVE.CFG"), dir_.home());
+    if (!permit) {
+      return {permit.error()};
+    }
+    return write_form_files(options_, listing, render_display(listing, console), *permit);
   }
   void name(Form form, std::string file) {
     options_.form_files[static_cast<std::size_t>(form)] = std::move(file);

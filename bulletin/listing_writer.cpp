@@ -22,32 +22,32 @@ constexpr unsigned char kUpperHalfBlock = 223;
 // "at", the printed number and "baud" take the number text's length plus 7.
 constexpr std::size_t kHeadingFrame = 7;
 
-// The BBS colour codes and the console colours that go with them.
-namespace code {
-constexpr std::string_view kLightGrey = "@07@";
-constexpr std::string_view kWhite = "@0F@";
-constexpr std::string_view kYellow = "@0E@";
-constexpr std::string_view kLightRed = "@0C@";
-constexpr std::string_view kClearScreen = "@CLS@";
-}  // namespace code
-
 std::string bar(int length) {
   return repeat_character(static_cast<std::size_t>(length), kUpperHalfBlock);
 }
 
 // Leaderboard text as the display file carries it. A caller's name is the
 // caller's own bytes: a control code in it would reach other callers' screens as a
-// terminal sequence, a line break or an end-of-file mark, so it is shown as "?".
+// terminal sequence, a line break or an end-of-file mark, and an "@" that begins
+// what the BBS reads as a code would recolour or clear their screens; each is
+// shown as "?". Every other byte, "@" included, is written as typed.
 std::string file_text_of(std::string_view text) {
-  return controls_shown_as_question_marks(text);
+  std::string shown(text);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const auto code = static_cast<unsigned char>(shown[i]);
+    if (is_control_code(code) || begins_display_code(text.substr(i))) {
+      shown[i] = '?';
+    }
+  }
+  return shown;
 }
 
 }  // namespace
 
 void ListingWriter::opening() {
-  text_ += code::kLightGrey;
-  text_ += code::kClearScreen;
-  text_ += kTitle;
+  text_.add_code(DisplayCode::kLightGrey);
+  text_.add_code(DisplayCode::kClearScreen);
+  text_.add_text(kTitle);
   end_file_line();
   end_file_line();
   console_.set_colour(palette::kLightGrey, palette::kBlack);
@@ -60,17 +60,17 @@ void ListingWriter::class_heading(const ClassScale& scale) {
   const std::string underline = repeat_character(width, kHorizontalLine);
   console_.set_colour(palette::kWhite, palette::kBlack);
 
-  text_ += blanks(kHeadingColumn);
-  text_ += code::kWhite;
-  text_ += "at" + speed + "baud";
+  text_.add_text(blanks(kHeadingColumn));
+  text_.add_code(DisplayCode::kWhite);
+  text_.add_text("at" + speed + "baud");
   end_file_line();
   console_.advance_to(kHeadingColumn);
   console_.write("at");
   console_.write(speed);
   console_.write_line("baud");
 
-  text_ += blanks(kHeadingColumn) + underline;
-  text_ += code::kLightGrey;
+  text_.add_text(blanks(kHeadingColumn) + underline);
+  text_.add_code(DisplayCode::kLightGrey);
   end_file_line();
   console_.advance_to(kHeadingColumn);
   console_.write_line(underline);
@@ -88,19 +88,19 @@ void ListingWriter::class_end() {
 
 void ListingWriter::leader_line(const Leader& leader, const LeaderFigures& figures) {
   console_.set_colour(palette::kLightGrey, palette::kBlack);
-  text_ += blanks(kLeaderColumn) + file_text_of(leader.caller) + " using " +
-           file_text_of(leader.protocol);
+  text_.add_text(blanks(kLeaderColumn) + file_text_of(leader.caller) + " using " +
+                 file_text_of(leader.protocol));
   console_.advance_to(kLeaderColumn);
   console_.write(leader.caller);
   console_.write(" using ");
   console_.write(leader.protocol);
   if (leader.with_mnp) {
-    text_ += " with MNP";
+    text_.add_text(" with MNP");
     console_.write(" with MNP");
   }
   // The picture is written character by character, not fitted to the row.
   const std::string efficiency = picture_format(kEfficiencyPicture, figures.efficiency);
-  text_ += efficiency;
+  text_.add_text(efficiency);
   end_file_line();
   console_.write_unfitted(efficiency);
   console_.end_line();
@@ -111,13 +111,13 @@ void ListingWriter::rate_line(const Leader& leader, const LeaderFigures& figures
   const std::string nominal_part = bar(figures.nominal_part_length());
   const std::string excess_part = bar(figures.excess_part_length());
 
-  text_ += code::kLightGrey;
-  text_ += label;
-  text_ += code::kYellow;
-  text_ += nominal_part;
-  text_ += code::kLightRed;
-  text_ += excess_part;
-  text_ += code::kLightGrey;
+  text_.add_code(DisplayCode::kLightGrey);
+  text_.add_text(label);
+  text_.add_code(DisplayCode::kYellow);
+  text_.add_text(nominal_part);
+  text_.add_code(DisplayCode::kLightRed);
+  text_.add_text(excess_part);
+  text_.add_code(DisplayCode::kLightGrey);
   end_file_line();
 
   console_.set_colour(palette::kLightGrey, palette::kBlack);
@@ -130,7 +130,7 @@ void ListingWriter::rate_line(const Leader& leader, const LeaderFigures& figures
 }
 
 void ListingWriter::end_file_line() {
-  text_ += kLineEnd;
+  text_.add_text(kLineEnd);
 }
 
 }  // namespace fm

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "display_codes.h"
 #include "leader_figures.h"
 
 namespace fm {
@@ -23,8 +24,8 @@ class ListingWriter {
   // The empty line that closes a class with leaders.
   void class_end();
 
-  // The display file's bytes written so far; every line ends with CR LF.
-  const std::string& file_text() const { return text_; }
+  // The display file written so far, its codes placed; every line ends with CR LF.
+  const DisplayText& file_text() const { return text_; }
 
  private:
   void leader_line(const Leader& leader, const LeaderFigures& figures);
@@ -32,7 +33,7 @@ class ListingWriter {
   void end_file_line();
 
   Console& console_;
-  std::string text_;
+  DisplayText text_;
 };
 
 }  // namespace fm

@@ -29,15 +29,15 @@ std::string_view sequence(DisplayCode code) {
 
 }  // namespace
 
-std::string ansi_bulletin(std::string_view display_text) {
+std::string ansi_bulletin(const DisplayText& display_text) {
   std::string text(kReset);
-  for (const DisplayPiece& piece : display_pieces(display_text)) {
+  for (const DisplayText::Piece& piece : display_text.pieces()) {
     text += piece.code ? sequence(*piece.code) : piece.text;
   }
   return text;
 }
 
-std::string utf8_bulletin(std::string_view display_text) {
+std::string utf8_bulletin(const DisplayText& display_text) {
   constexpr unsigned char kLastAscii = 127;
   std::string text;
   for (const char c : ansi_bulletin(display_text)) {

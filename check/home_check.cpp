@@ -12,6 +12,7 @@
 #include "bbs/config.h"
 #include "bbs/file_name.h"
 #include "bbs/leaderboard_file.h"
+#include "bbs/write_permit.h"
 #include "config_check.h"
 #include "leaderboard_check.h"
 #include "log_check.h"
@@ -122,6 +123,7 @@ class HomeCheck {
     std::string what;  // "the display file"
     std::string label;
     const std::string& name;
+    bool named_by_configuration;
   };
   void output_file(const OutputFile& output);
   bool display_directory(const OutputFile& output, const std::string& directory);
@@ -145,8 +147,12 @@ class HomeCheck {
   void shared_use(const SystemFile& file);
   // Temporary files of runs that ended before their rename, beside the file.
   void leftovers(const SystemFile& file, std::chrono::seconds stale_after);
+  // Whether the configuration could have been written by another user; then its
+  // files outside the home are refused.
+  void configuration_writers(const SystemFile& file);
   Options options_ = OptionsBuilder().options();
   float mnp_extra_ = kDefaultMnpExtra;
+  std::optional<WritePermit> permit_;  // as a run by root judges
 };
 
 void HomeCheck::node_number_from_environment() {
@@ -297,6 +303,22 @@ void HomeCheck::configuration() {
   check.finish();
   options_ = check.options();
   mnp_extra_ = check.mnp_extra();
+  configuration_writers(*file);
+}
+
+void HomeCheck::configuration_writers(const SystemFile& file) {
+  Result<WritePermit> permit = WritePermit::judge(file.resolved, home_, RunBy::kRoot);
+  if (!permit) {
+    report_.problem(file.label,
+                    "its owners and rights cannot be looked at: " + permit.error().reason);
+    return;
+  }
+  if (const std::optional<ForeignWriter>& writer = permit->foreign_writer()) {
+    report_.note(file.label, shown(writer->path) + " " + writer->how +
+                                 ", so another user could write the configuration: a run as "
+                                 "root writes the files it names only inside the home directory");
+  }
+  permit_ = std::move(*permit);
 }
 
 void HomeCheck::activity_logs() {
@@ -479,7 +501,8 @@ void HomeCheck::display_file() {
     return;  // the configuration's finding says what TopBoard does then
   }
   output_file(OutputFile{key_name(ConfigKey::kOutput), "the display file",
-                         shown(name.substr(last_component_start(name))), name});
+                         shown(name.substr(last_component_start(name))), name,
+                         options_.names_display_file()});
 }
 
 // Each further form of the bulletin that a key names, checked as the display file is.
@@ -493,7 +516,7 @@ void HomeCheck::form_files() {
     const std::string_view key = key_name(form_key(form));
     output_file(OutputFile{
         key, "the file " + std::string(key) + " names",
-        std::string(key) + " " + shown(name->substr(last_component_start(*name))), *name});
+        std::string(key) + " " + shown(name->substr(last_component_start(*name))), *name, true});
   }
 }
 
@@ -501,6 +524,17 @@ void HomeCheck::output_file(const OutputFile& output) {
   const std::string& name = output.name;
   const std::string& label = output.label;
   const std::string directory = name.substr(0, last_component_start(name));
+  if (permit_ && output.named_by_configuration) {
+    Result<bool> refused = permit_->refuses(name);
+    if (refused && *refused) {
+      report_.problem(label, shown(name) +
+                                 " lies outside the home directory: a run as root refuses it, "
+                                 "since another user could write FASTMOVE.CFG; put it inside the "
+                                 "home, or let only root or the home's owner write FASTMOVE.CFG "
+                                 "and the directories that hold it");
+      return;
+    }
+  }
   if (!display_directory(output, directory)) {
     return;
   }

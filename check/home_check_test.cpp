@@ -475,5 +475,38 @@ TEST(HomeCheck, NamesWhatTheHomesGroupCannotWriteAndLeftovers) {
       << all_findings(alone);
 }
 
+// A configuration in a home its group may write could be anyone's of the group:
+// the check says so, and names each file it names outside the home, which a run
+// as root refuses. The same configuration in a home only its owner may write
+// sends its files anywhere, with no word about it.
+TEST(HomeCheck, NamesAConfigurationOthersCouldWriteAndTheFilesRootWouldRefuse) {
+  if (const std::optional<std::string> why = testing::permission_bits_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
+  using std::filesystem::perms;
+  const perms alone = perms::owner_all | perms::group_read | perms::group_exec |
+                      perms::others_read | perms::others_exec;
+  Home home;
+  TempDir elsewhere;
+  home.write("FASTMOVE.CFG", "OUTPUT=" + elsewhere.file("top.bbs") +
+                                 "\r\nASCIIFILE=" + home.dir().file("TOP.ASC") + "\r\n");
+  const std::string outside = "lies outside the home directory: a run as root refuses it";
+  const std::string others = "so another user could write the configuration";
+
+  std::filesystem::permissions(home.dir().path(), alone | perms::group_write);
+  const CheckReport shared = check_home(home.environment);
+  EXPECT_TRUE(has_finding(
+      shared,
+      {"FASTMOVE.CFG", home.dir().path().string() + " is writable by its group, " + others, false}))
+      << all_findings(shared);
+  EXPECT_TRUE(has_finding(shared, {"top.bbs", outside, true})) << all_findings(shared);
+  EXPECT_FALSE(has_finding(shared, {"ASCIIFILE TOP.ASC", outside, true})) << all_findings(shared);
+
+  std::filesystem::permissions(home.dir().path(), alone);
+  const CheckReport own = check_home(home.environment);
+  EXPECT_FALSE(has_finding(own, {"FASTMOVE.CFG", others, false})) << all_findings(own);
+  EXPECT_FALSE(has_finding(own, {"top.bbs", outside, true})) << all_findings(own);
+}
+
 }  // namespace
 }  // namespace fm

@@ -2,10 +2,17 @@
 
 #include "bbs/file_name.h"
 #include "platform/directory.h"
+#include "platform/path_trust.h"
 
 namespace fm {
 
 std::optional<SystemFile> look_up(const std::string& path, std::string label, CheckReport& report) {
+  // A link on the way that the programs may not follow fails every open of the file.
+  if (Result<std::string> location = resolved_location(path); !location) {
+    report.problem(
+        label, shown(path) + ": " + shown(location.error().reason) + ": the programs fail on it");
+    return std::nullopt;
+  }
   Result<std::string> resolved = resolve_path(path);
   if (!resolved) {
     report.problem(label, shown(resolved.error().file) + ": " + shown(resolved.error().reason) +

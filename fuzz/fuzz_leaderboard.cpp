@@ -12,6 +12,7 @@
 #include "bbs/leaderboard_file.h"
 #include "bulletin_writer.h"
 #include "console/console.h"
+#include "display_codes.h"
 #include "form_files.h"
 #include "leader_figures.h"
 #include "scratch_file.h"
@@ -63,10 +64,25 @@ void check_display_text(std::string_view text) {
   }
 }
 
+// Every code the BBS would act on in the display file is one the listing placed:
+// no entry's text carries one in.
+void check_display_codes(const fm::DisplayText& display) {
+  std::size_t placed = 0;
+  for (const fm::DisplayText::Piece& piece : display.pieces()) {
+    placed += piece.code ? 1 : 0;
+  }
+  const std::string_view bytes = display.bytes();
+  std::size_t found = 0;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    found += fm::begins_display_code(bytes.substr(at)) ? 1 : 0;
+  }
+  require(found == placed);
+}
+
 // The terminal forms carry no control byte but the escape of their own sequences
 // and the line ends; the plain form is 7-bit; the web forms hold no raw control
 // byte and no unescaped markup from an entry.
-void check_further_forms(const fm::Listing& listing, std::string_view display) {
+void check_further_forms(const fm::Listing& listing, const fm::DisplayText& display) {
   const auto controls_only = [](std::string_view text, std::string_view allowed) {
     for (const char c : text) {
       const auto code = static_cast<unsigned char>(c);
@@ -107,8 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fm::Console console;
   const fm::Listing listing = fm::build_listing(entries, options);
-  const std::string display = fm::render_listing(listing, console);
-  check_display_text(display);
+  const fm::DisplayText display = fm::render_display(listing, console);
+  check_display_text(display.bytes());
+  check_display_codes(display);
   check_further_forms(listing, display);
   return 0;
 }

@@ -378,10 +378,11 @@ std::string Watcher::bulletin_outcome(const std::string& node, const LockWait& l
     return "no bulletin: " + bulletin.stop().message;
   }
   std::string made = "bulletin " + bulletin->display_path + " made";
-  if (!bulletin->form_failures.empty()) {
+  if (!bulletin->failures.empty()) {
     bulletin_pending_ = node;
-    report_once("bulletin", bulletin->form_failures.front());
-    return made + "; " + failed_forms(bulletin->form_failures) + " could not be made";
+    report_once("bulletin", bulletin->failures.front());
+    const std::string failed = failed_forms(bulletin->failures) + " could not be made";
+    return bulletin->display_written ? made + "; " + failed : failed;
   }
   bulletin_pending_.reset();
   failures_.recovered("bulletin");

@@ -30,6 +30,9 @@ struct Options {
   // document; empty names none. The display file and the console never show it.
   std::string bbs_name;
 
+  // Whether OUTPUT names another display file than the one a run makes without it.
+  bool names_display_file() const { return display_file != Options{}.display_file; }
+
   const std::optional<std::string>& form_file(Form form) const {
     return form_files[static_cast<std::size_t>(form)];
   }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/result.h"
@@ -45,41 +46,127 @@ inline std::string directory_of(const std::string& name) {
 // program, or to the owner of the directory that holds it. The kernel applies
 // this rule only in sticky directories that everyone may write; the programs
 // resolve their links themselves and so apply it everywhere.
-inline Result<bool> may_follow(const std::string& link, const struct stat& status,
+inline Result<bool> may_follow(const std::string& directory, const struct stat& status,
                                const std::string& path) {
   if (status.st_uid == 0 || status.st_uid == ::geteuid()) {
     return true;
   }
-  struct stat directory {};
-  if (::stat(directory_of(link).c_str(), &directory) != 0) {
+  struct stat holder {};
+  if (::stat(directory.c_str(), &holder) != 0) {
     return last_error(path);
   }
-  return directory.st_uid == status.st_uid;
+  return holder.st_uid == status.st_uid;
 }
 
-// The name that an open of path reaches: path itself, or the end of its chain of
-// symbolic links, which need not exist yet (a dangling link). Each link on the
-// way must be one that may be followed. The name is opened without following a
-// link (open_descriptor), so a link put in its place afterwards fails the open
-// rather than lead it elsewhere.
-inline Result<std::string> followed_name(const std::string& path) {
-  std::filesystem::path name(path);
-  for (int hop = 0; hop < kMaxLinks; ++hop) {
-    struct stat status {};
-    if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-      return name.string();
+// A name with one more component: "/" and "" (the current directory) take it
+// without a separator between.
+inline std::string joined_name(const std::string& directory, std::string_view component) {
+  if (directory.empty()) {
+    return std::string(component);
+  }
+  std::string name = directory;
+  if (name.back() != '/') {
+    name += '/';
+  }
+  name += component;
+  return name;
+}
+
+// The directory one level up from a name that holds no link: its last component
+// taken off, so ".." is where it leads on the disk. Above the current directory
+// the ".." is kept, and above "/" is "/".
+inline std::string parent_name(const std::string& directory) {
+  const std::size_t separator = directory.rfind('/');
+  const std::string_view last = separator == std::string::npos
+                                    ? std::string_view(directory)
+                                    : std::string_view(directory).substr(separator + 1);
+  if (directory.empty() || last == "..") {
+    return joined_name(directory, "..");
+  }
+  if (separator == std::string::npos) {
+    return {};
+  }
+  return separator == 0 ? std::string("/") : directory.substr(0, separator);
+}
+
+// The components of a path still to be walked, the next one last.
+inline void push_components(std::string_view path, std::vector<std::string>& pending) {
+  std::size_t end = path.size();
+  while (end > 0) {
+    const std::size_t separator = path.rfind('/', end - 1);
+    const std::size_t start = separator == std::string_view::npos ? 0 : separator + 1;
+    if (end > start) {
+      pending.emplace_back(path.substr(start, end - start));
     }
-    if (!TRY(may_follow(name.string(), status, path))) {
+    if (separator == std::string_view::npos) {
+      break;
+    }
+    end = separator;
+  }
+}
+
+// The name that an open of path reaches, with no symbolic link left in it: each
+// component from the first on is looked at, and a link at any of them (the home
+// directory, a directory of the display file, the file itself) is replaced by
+// what it names, when it may be followed; "." and ".." are taken where the links
+// lead. The end need not exist yet (a dangling link names the file to create).
+// The name is opened without following a link (open_descriptor), so a link put
+// at its end afterwards fails the open rather than lead it elsewhere.
+inline Result<std::string> followed_name(const std::string& path) {
+  if (path.empty()) {
+    return path;  // names nothing, which the open then says
+  }
+  std::vector<std::string> pending;
+  push_components(path, pending);
+  std::string name = path.front() == '/' ? "/" : "";
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string component = std::move(pending.back());
+    pending.pop_back();
+    if (component == ".") {
+      continue;
+    }
+    if (component == "..") {
+      name = parent_name(name);
+      continue;
+    }
+    std::string next = joined_name(name, component);
+    struct stat status {};
+    const bool found = ::lstat(next.c_str(), &status) == 0;
+    if (!found || !S_ISLNK(status.st_mode)) {
+      // What follows a missing name or a file is left to the open to refuse.
+      name = std::move(next);
+      if (!found || !S_ISDIR(status.st_mode)) {
+        while (!pending.empty()) {
+          name = joined_name(name, pending.back());
+          pending.pop_back();
+        }
+      }
+      continue;
+    }
+    if (++links > kMaxLinks) {
+      return SysError{path, std::strerror(ELOOP)};
+    }
+    if (!TRY(may_follow(name.empty() ? std::string(".") : name, status, path))) {
       return SysError{path, kForeignLink};
     }
     std::error_code error;
-    const std::filesystem::path next = std::filesystem::read_symlink(name, error);
+    const std::string target = std::filesystem::read_symlink(next, error).string();
     if (error) {
       return SysError{path, error.message()};
     }
-    name = next.is_absolute() ? next : name.parent_path() / next;
+    if (!target.empty() && target.front() == '/') {
+      name.assign(1, '/');
+    }
+    push_components(target, pending);
   }
-  return SysError{path, std::strerror(ELOOP)};
+  if (name.empty()) {
+    name.assign(1, '.');
+  }
+  if (path.back() == '/' && name.back() != '/') {
+    name += '/';  // names a directory still, as the path did
+  }
+  return name;
 }
 
 // Why opening path failed: the system's reason, unless the name stands for
@@ -93,15 +180,85 @@ inline SysError opening_error(const std::string& path) {
   return SysError{path, std::strerror(error)};
 }
 
+// How the directories on the way to a file are opened: for looking up names in
+// them only, where the system can (a directory that may be searched but not read
+// is walked through as an open of a path is).
+#if defined(O_PATH)
+inline constexpr int kDirectoryWalk = O_PATH | O_DIRECTORY;
+#elif defined(O_SEARCH)
+inline constexpr int kDirectoryWalk = O_SEARCH | O_DIRECTORY;
+#else
+inline constexpr int kDirectoryWalk = O_RDONLY | O_DIRECTORY;
+#endif
+
+// The name's component at the start of text, up to the next separator.
+inline std::string_view first_component(std::string_view text) {
+  return text.substr(0, text.find('/'));
+}
+
+// The directory that holds name, opened one component at a time from the root or
+// the current directory without following a link at any of them: name holds no
+// link (followed_name made it), so a link found on the way was put there since,
+// and the open fails rather than be led elsewhere. AT_FDCWD for a name without a
+// directory; -1 with errno set when a directory cannot be opened.
+inline int open_directories_of(std::string_view name) {
+  const std::size_t separator = name.rfind('/');
+  if (separator == std::string_view::npos) {
+    return AT_FDCWD;
+  }
+  int directory = AT_FDCWD;
+  if (name.front() == '/') {
+    directory = ::open("/", kDirectoryWalk | O_CLOEXEC);
+    if (directory < 0) {
+      return -1;
+    }
+  }
+  std::string_view rest = name.substr(0, separator);
+  while (!rest.empty()) {
+    const std::string component(first_component(rest));
+    rest.remove_prefix(std::min(rest.size(), component.size() + 1));
+    if (component.empty() || component == ".") {
+      continue;
+    }
+    int next = -1;
+    do {
+      next = ::openat(directory, component.c_str(), kDirectoryWalk | O_NOFOLLOW | O_CLOEXEC);
+    } while (next < 0 && errno == EINTR);
+    const int error = errno;
+    if (directory != AT_FDCWD) {
+      ::close(directory);
+    }
+    if (next < 0) {
+      errno = error;
+      return -1;
+    }
+    directory = next;
+  }
+  return directory;
+}
+
 // The descriptor, or -1 with errno set; interrupted opens are retried. Opened
 // without waiting, so that a FIFO at the name cannot hold the program up before
-// require_regular has refused it, and without following a link: name is what
-// followed_name gave.
+// require_regular has refused it, and without following a link, neither at the
+// end nor on the way: name is what followed_name gave.
 inline int open_descriptor(const std::string& name, int flags, mode_t mode = kCreateMode) {
+  const int directory = open_directories_of(name);
+  if (directory == -1) {
+    return -1;
+  }
+  std::string leaf = name.substr(name.rfind('/') + 1);  // npos + 1 is 0: the whole name
+  if (leaf.empty()) {
+    leaf = '.';  // a name that ends in a separator opens its directory
+  }
   int handle = -1;
   do {
-    handle = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, mode);
+    handle = ::openat(directory, leaf.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, mode);
   } while (handle < 0 && errno == EINTR);
+  const int error = errno;
+  if (directory != AT_FDCWD) {
+    ::close(directory);
+  }
+  errno = error;
   return handle;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/descriptor_posix.h"
 #include "platform/directory.h"
 
 namespace fm {
@@ -28,7 +29,7 @@ bool entry_exists(const std::string& path) {
 }
 
 Result<std::vector<std::string>> directory_names(const std::string& directory) {
-  const std::string where = directory.empty() ? "." : directory;
+  const std::string where = TRY(posix::followed_name(directory.empty() ? "." : directory));
   const std::unique_ptr<DIR, DirectoryCloser> listing(::opendir(where.c_str()));
   if (!listing) {
     return SysError{directory, std::strerror(errno)};

@@ -68,6 +68,15 @@ CASES = {
             4: [entry(260, "", "Kermit", b"@0C@Red? \xc9\xcd\xbb box", 2400)],
         }),
     ),
+    "display_code_names": (
+        b"SHOWBAUD=9600\r\n",
+        board({
+            3: [
+                entry(1100, "Y", "Z@0E@", b"HI @00@HIDDEN @07@", 9600),
+                entry(900, "N", "@CLS@", b"@cls@Wipe @0c@ mail@host", 9600),
+            ],
+        }),
+    ),
     "excess_bars": (
         b"MNPEXTRA=0\r\nSHOWTOP=3\r\n",
         board({
@@ -80,6 +89,14 @@ CASES = {
         b"MNPEXTRA=-20\r\nBBSNAME=Box \xc9\xcd\xbb BBS\r\n",
         board({5: [entry(240, "Y", "Zmodem", "Over Full Scale", 1200), entry(100, "N", "Zmodem", "Under", 1200)]}),
     ),
+}
+
+# Leader lines as a caller's terminal must show them, whatever codes the text holds.
+SHOWN = {
+    "display_code_names": [
+        "HI ?00@HIDDEN ?07@ using Z?0E@ with MNP",
+        "?cls@Wipe ?0c@ mail@host using ?CLS@ (",
+    ],
 }
 
 

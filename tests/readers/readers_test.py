@@ -25,7 +25,7 @@ sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # nothing is left in the source tree
 
 import expected  # noqa: E402
-from leaderboards import CASES, read, run_case  # noqa: E402
+from leaderboards import CASES, SHOWN, read, run_case  # noqa: E402
 
 COLUMNS = 80
 # The BBS colour codes and the PC colours they stand for.
@@ -41,6 +41,12 @@ def check(condition, message):
         raise Failure(message)
 
 
+def is_colour_code(piece):
+    hexadecimal = b"0123456789abcdefABCDEF"
+    return len(piece) == 4 and piece[0:1] == b"@" and piece[3:4] == b"@" and all(
+        b in hexadecimal for b in piece[1:3])
+
+
 def bbs_screen(display):
     """The display file on a caller's 80-column terminal as the BBS sends it: the
     codes act and take no room, CR and LF move the cursor, a character written in
@@ -50,13 +56,18 @@ def bbs_screen(display):
     rows, row, column, colour = {}, 0, 0, 7
     at = 0
     while at < len(display):
-        if display.startswith(b"@CLS@", at):
+        if display[at:at + 5].upper() == b"@CLS@":
             rows, row, column = {}, 0, 0
             at += 5
             continue
         code = display[at:at + 4]
         if code in CODES:
             colour = CODES[code]
+            at += 4
+            continue
+        if is_colour_code(code):
+            # Any other colour the BBS takes too; none belongs to the bulletin.
+            colour = int(code[1:3], 16)
             at += 4
             continue
         byte = display[at]
@@ -91,6 +102,10 @@ def terminal_screen(text, rows):
     return screen
 
 
+def row_text(screen, row):
+    return "".join(screen.buffer[row][column].data for column in range(COLUMNS))
+
+
 def compare_screens(name, form, display, text):
     reference, height = bbs_screen(display)
     screen = terminal_screen(text, height)
@@ -115,6 +130,11 @@ def check_terminal(name, case_dir, display):
     check(utf8 == ansi.decode("cp437").encode("utf-8"), name + ": the UTF-8 file is not the ANSI file in UTF-8")
     compare_screens(name, "ANSI", display, ansi.decode("cp437"))
     compare_screens(name, "UTF-8", display, utf8.decode("utf-8"))
+    shown_rows = [row_text(terminal_screen(utf8.decode("utf-8"), bbs_screen(display)[1]), row)
+                  for row in range(bbs_screen(display)[1])]
+    for leader in SHOWN.get(name, []):
+        check(any(leader in row for row in shown_rows),
+              "%s: no row shows %r: %r" % (name, leader, shown_rows))
     png = os.path.join(case_dir, "TOP.png")
     done = subprocess.run(["ansilove", "-o", png, os.path.join(case_dir, "TOP.ANS")], capture_output=True)
     check(done.returncode == 0 and os.path.getsize(png) > 0,

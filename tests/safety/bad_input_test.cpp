@@ -222,6 +222,34 @@ TEST_F(BadInput, RandomLeaderboardKeepsEveryOtherByte) {
   }
 }
 
+// A caller who types display codes into the name, as the BBS logs it: the recorder
+// keeps the name (its letters in the case it gives every name), and the bulletin
+// shows it as text in the display file and in the terminal forms, never as a
+// colour or a cleared screen for the next callers.
+TEST_F(BadInput, DisplayCodesInACallersNameReachNoScreenAsCodes) {
+  CallSpec call;
+  call.caller = "HI @00@HIDDEN @07@ @CLS@";
+  call.downloads = {{"Zmodem", "1500"}};
+  home_.write("Activity.001", call_block(call));
+  TempDir bulletin_dir;
+  home_.write("FASTMOVE.CFG", "ANSIFILE=TOP.ANS\r\nUTF8FILE=TOP.UTF\r\n");
+  ASSERT_EQ(run_recorder().exit_status, 0);
+  ASSERT_NE(home_.read("FASTMOVE.DAT").find("@00@"), std::string::npos) << "the name was changed";
+
+  const ProgramOutcome bulletin = run_program(bulletin_launch(home_.home(), bulletin_dir.home()));
+  ASSERT_EQ(bulletin.exit_status, 0) << bulletin.err;
+  for (const char* form : {"FASTMOVE.BBS", "TOP.ANS", "TOP.UTF"}) {
+    const std::string text = bulletin_dir.read(form);
+    const std::size_t start = text.find("?00@");
+    ASSERT_NE(start, std::string::npos) << form << "\n" << text;
+    const std::string line = text.substr(start, text.find("\r\n", start) - start);
+    EXPECT_EQ(line.find('@' + std::string("00@")), std::string::npos) << form << ": " << line;
+    EXPECT_NE(line.find("?00@hidden ?07@ ?cls@ using Zmodem"), std::string::npos)
+        << form << ": " << line;
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << form << ": " << line;
+  }
+}
+
 // A download line of 40000 characters whose rate ends exactly at column 32767 and
 // goes on with a digit after it: only the cut line gives the rate 1500, which is
 // below the cap; 15007 would be blanked, 150 would be a different entry.

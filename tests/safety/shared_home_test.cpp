@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,6 +185,211 @@ TEST_F(SharedHome, LinksOfRootAndOfTheHomesOwnerAreFollowed) {
   EXPECT_NE(missing.out.find("*** Activity Log NOT found for Node 002! ***"), std::string::npos)
       << missing.out;
   EXPECT_FALSE(elsewhere_.exists("nologin")) << "a file that is only read was created";
+}
+
+// A group member's link in place of a directory on the way: the display file's
+// directory (renamed and replaced, as a member of the group of a group-writable
+// web/ may), or the home itself seen through a world-writable directory. A root
+// run follows it no more than a link at the file's own name, and leaves root's
+// files byte for byte.
+struct LinkedDirectory {
+  const char* name;
+  bool bulletin_maker;
+};
+
+const LinkedDirectory kLinkedDirectories[] = {
+    {"DisplayFilesDirectory", true},
+    {"HomeDirectory", false},
+};
+
+class LinkedDirectoryOnTheWay : public SharedHome,
+                                public ::testing::WithParamInterface<LinkedDirectory> {};
+
+TEST_P(LinkedDirectoryOnTheWay, IsNotFollowedByARootRun) {
+  const LinkedDirectory& c = GetParam();
+  share(home_, 0, 02775);
+  home_.write("FASTMOVE.CFG", "OUTPUT=web/FASTMOVE.BBS\r\nHTMLFILE=web/top.html\r\n");
+  home_.write("FASTMOVE.DAT", filled_leaderboard());
+  add_call(home_, 1, 1500);
+  const std::string root_bytes = "root's own\n";
+  elsewhere_.write("FASTMOVE.BBS", root_bytes);
+  elsewhere_.write("FASTMOVE.DAT", filled_leaderboard());
+  elsewhere_.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n");
+  add_call(elsewhere_, 1, 1500);
+  TempDir shared;
+  ASSERT_EQ(::chmod(shared.path().c_str(), 01777), 0);
+
+  ProgramOutcome outcome;
+  std::string link;
+  if (c.bulletin_maker) {
+    link = home_.file("web");
+    link_as(elsewhere_.path().string(), link, kStranger);
+    outcome = run_program(as_root(bulletin_launch(home_.home(), home_.home())));
+    EXPECT_EQ(outcome.err,
+              "TopBoard: web/FASTMOVE.BBS: Symbolic link owned by another user\n"
+              "TopBoard: web/top.html: Symbolic link owned by another user\n");
+  } else {
+    link = shared.file("bbs");
+    link_as(elsewhere_.path().string(), link, kStranger);
+    outcome = run_program(as_root(recorder_launch(link + "/", 1)));
+    EXPECT_EQ(outcome.err,
+              "FASTMOVE: " + link + "/FASTMOVE.CFG: Symbolic link owned by another user\n");
+  }
+
+  EXPECT_EQ(outcome.exit_status, 1) << outcome.out;
+  EXPECT_EQ(elsewhere_.read("FASTMOVE.BBS"), root_bytes);
+  EXPECT_EQ(elsewhere_.read("FASTMOVE.DAT"), filled_leaderboard());
+  EXPECT_FALSE(elsewhere_.exists("top.html"));
+  EXPECT_EQ(std::filesystem::read_symlink(link), elsewhere_.path());
+
+  // The check names the link where the run fails on it.
+  ProgramLaunch check = c.bulletin_maker ? bulletin_launch(home_.home(), home_.home())
+                                         : recorder_launch(link + "/", 1);
+  check.arguments = {"--check"};
+  const ProgramOutcome checked = run_program(as_root(check));
+  const std::string named = c.bulletin_maker ? std::string("FASTMOVE.BBS: web/FASTMOVE.BBS")
+                                             : "FASTMOVE.CFG: " + link + "/FASTMOVE.CFG";
+  EXPECT_NE(checked.out.find(named + ": Symbolic link owned by another user: the programs fail"),
+            std::string::npos)
+      << checked.out;
+  EXPECT_EQ(checked.exit_status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkedDirectoryOnTheWay, ::testing::ValuesIn(kLinkedDirectories),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A configuration that another user could have written: its files outside the
+// home are refused, one line each naming the file and the configuration, and the
+// rest written; one that only root, the running user or the home's owner may write
+// sends its files anywhere. Outside the home: a path given whole, one that leads
+// out through "..", and one through a link of root's in the home.
+struct PlantedConfiguration {
+  const char* name;
+  uid_t home_owner;
+  mode_t home_mode;
+  uid_t config_owner;
+  mode_t config_mode;
+  bool refused;
+};
+
+const PlantedConfiguration kPlantedConfigurations[] = {
+    {"HomeWritableByItsGroup", 0, 02775, 0, 0644, true},
+    {"ConfigurationOfAnotherUser", 0, 0755, kStranger, 0644, true},
+    {"ConfigurationWritableByItsGroup", 0, 0755, 0, 0664, true},
+    {"OnlyRootCanWriteIt", 0, 0755, 0, 0644, false},
+    {"OnlyTheHomesOwnerCanWriteIt", kNodeUserA.uid, 0755, kNodeUserA.uid, 0644, false},
+    {"StickyHomeOfTheGroup", 0, 03775, 0, 0644, true},
+};
+
+class PlantedConfigurationRun : public SharedHome,
+                                public ::testing::WithParamInterface<PlantedConfiguration> {};
+
+TEST_P(PlantedConfigurationRun, WritesOutsideTheHomeOnlyWhenNoOtherUserCouldHaveWrittenIt) {
+  const PlantedConfiguration& c = GetParam();
+  home_.write("FASTMOVE.DAT", filled_leaderboard());
+  const std::string root_bytes = "root-only settings\n";
+  elsewhere_.write("important.conf", root_bytes);
+  elsewhere_.set_mode("important.conf", perms::owner_read | perms::owner_write);
+  std::filesystem::create_directory(elsewhere_.path() / "web");
+  link_as(elsewhere_.file("web"), home_.file("out"), 0);
+  const std::string up = "../" + elsewhere_.path().filename().string() + "/top.html";
+  home_.write("FASTMOVE.CFG", "OUTPUT=" + elsewhere_.file("top.bbs") + "\r\nANSIFILE=TOP.ANS\r\n" +
+                                  "ASCIIFILE=" + elsewhere_.file("important.conf") +
+                                  "\r\nHTMLFILE=" + up + "\r\nJSONFILE=out/top.json\r\n");
+  const std::string config = home_.file("FASTMOVE.CFG");
+  ASSERT_EQ(::chown(config.c_str(), c.config_owner, kBbsGroup), 0);
+  ASSERT_EQ(::chmod(config.c_str(), c.config_mode), 0);
+  share(home_, c.home_owner, c.home_mode);
+
+  const ProgramOutcome outcome = run_program(as_root(bulletin_launch(home_.home(), home_.home())));
+
+  EXPECT_NE(home_.read("TOP.ANS").find("fastest movers"), std::string::npos)
+      << "the file inside not written";
+  if (!c.refused) {
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+    EXPECT_NE(elsewhere_.read("important.conf"), root_bytes);
+    EXPECT_TRUE(elsewhere_.exists("top.bbs") && elsewhere_.exists("top.html") &&
+                elsewhere_.exists("web/top.json"));
+    return;
+  }
+  EXPECT_EQ(outcome.exit_status, 1);
+  std::string lines;
+  for (const std::string& file : {elsewhere_.file("top.bbs"), elsewhere_.file("important.conf"), up,
+                                  std::string("out/top.json")}) {
+    lines += "TopBoard: ";
+    lines += file;
+    lines +=
+        ": Outside the home directory, and named by " + config + ", which another user may write\n";
+  }
+  EXPECT_EQ(outcome.err, lines);
+  EXPECT_EQ(elsewhere_.read("important.conf"), root_bytes);
+  EXPECT_FALSE(elsewhere_.exists("top.bbs") || elsewhere_.exists("top.html") ||
+               elsewhere_.exists("web/top.json"));
+  EXPECT_NE(outcome.out.find("fastest movers"), std::string::npos) << "the listing was not shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, PlantedConfigurationRun,
+                         ::testing::ValuesIn(kPlantedConfigurations),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The lines a running program has written to a file, once there are count of them.
+std::vector<std::string> lines_once_there(const std::string& path, std::size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::vector<std::string> lines;
+  while (std::chrono::steady_clock::now() < deadline) {
+    lines.clear();
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+      lines.push_back(line);
+    }
+    if (lines.size() >= count) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return lines;
+}
+
+// FMWATCH reads the configuration at every step: one that a group member renames
+// over the sysop's while root's watch runs sends no write outside the home.
+TEST_F(SharedHome, ConfigurationPlantedWhileRootsWatchRunsIsRefused) {
+  share(home_, 0, 02775);
+  add_call(home_, 1, 1500);
+  const std::string root_bytes = "root-only settings\n";
+  elsewhere_.write("important.conf", root_bytes);
+  TempDir display;
+  TempDir logs;
+  ProgramLaunch launch;
+  launch.binary = FMWATCH_BINARY;
+  launch.arguments = {"--settle", "0.3", "--poll", "0.05"};
+  launch.environment = {{"HOMEPATH", home_.home()}, {"TZ", "UTC"}};
+  launch.working_directory = display.path().string();
+  launch.output = Channel::file(logs.file("out"));
+  launch.error = Channel::file(logs.file("err"));
+  RunningProgram watch(as_root(launch));
+  ASSERT_EQ(lines_once_there(logs.file("out"), 1).size(), 1U) << "the watch did not start";
+
+  const std::string planted = home_.file("planted.cfg");
+  std::ofstream(planted, std::ios::binary)
+      << "MNPEXTRA=30\r\nASCIIFILE=" << elsewhere_.file("important.conf") << "\r\n";
+  ASSERT_EQ(::chown(planted.c_str(), kStranger, kBbsGroup), 0);
+  std::filesystem::rename(planted, home_.file("FASTMOVE.CFG"));
+  add_call(home_, 1, 1600);
+
+  const std::vector<std::string> errors = lines_once_there(logs.file("err"), 1);
+  const std::vector<std::string> told = lines_once_there(logs.file("out"), 2);
+  watch.kill(SIGTERM);
+  EXPECT_EQ(watch.wait().exit_status, 0);
+  EXPECT_EQ(errors, std::vector<std::string>{"FMWATCH: " + elsewhere_.file("important.conf") +
+                                             ": Outside the home directory, and named by " +
+                                             home_.file("FASTMOVE.CFG") +
+                                             ", which another user may write"});
+  ASSERT_EQ(told.size(), 2U);
+  EXPECT_NE(told[1].find("bulletin FASTMOVE.BBS made; " + elsewhere_.file("important.conf") +
+                         " could not be made"),
+            std::string::npos)
+      << told[1];
+  EXPECT_EQ(elsewhere_.read("important.conf"), root_bytes);
 }
 
 // A new lock file is never readable by others, whatever the umask of its creator:
