@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/lock.h"
 #include "renderer.h"
 #include "run/result.h"
 
@@ -22,10 +21,9 @@ struct BulletinEnvironment {
 BulletinEnvironment bulletin_environment();
 
 // The bulletin made, with its further forms: the display file written and the
-// forms that failed, or a stop as a value, not shown. The wait for the shared lock
-// ends as lock_wait says; one ended by its stop writes nothing.
-Outcome<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment& environment,
-                                        const LockWait& lock_wait = {});
+// forms that failed, or a stop as a value, not shown. The leaderboard is read
+// without a lock, and so never waits for the recorders.
+Outcome<BulletinWritten> make_bulletins(Console& console, const BulletinEnvironment& environment);
 
 // A stop is a normal end. What comes back is for the caller to report: the
 // platform failure that ended the run, or each further form that could not be

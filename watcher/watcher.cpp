@@ -133,7 +133,7 @@ void Watcher::poll(const StopWait& stop_wait) {
   });
   std::erase_if(pending_, [&](const std::string& name) { return !logs->contains(name); });
   if (bulletin_pending_ && !stop_wait(0ns)) {
-    retry_bulletin(lock_wait_of(stop_wait));
+    retry_bulletin();
   }
   save_positions();
 }
@@ -284,7 +284,7 @@ bool Watcher::take_block(const std::string& name, std::uint64_t end, const LockW
   }
   Result<std::optional<std::string>> after = leaderboard_bytes(home_);
   if (make_bulletin_ && (!after || *after != *before)) {
-    text += (text.empty() ? "" : "; ") + bulletin_outcome(node, lock_wait);
+    text += (text.empty() ? "" : "; ") + bulletin_outcome(node);
   }
   if (!text.empty()) {
     reporter_.line(local_time_text() + " node " + node + ": " + text);
@@ -293,16 +293,12 @@ bool Watcher::take_block(const std::string& name, std::uint64_t end, const LockW
 }
 
 // A bulletin whose display file or any further form could not be written is made
-// again, whole, at the next poll; so is one that a stop ended while it waited.
-std::string Watcher::bulletin_outcome(const std::string& node, const LockWait& lock_wait) {
+// again, whole, at the next poll.
+std::string Watcher::bulletin_outcome(const std::string& node) {
   Console quiet;
-  Outcome<BulletinWritten> bulletin =
-      make_bulletins(quiet, BulletinEnvironment{node, home_}, lock_wait);
+  Outcome<BulletinWritten> bulletin = make_bulletins(quiet, BulletinEnvironment{node, home_});
   if (const SysError* error = bulletin.error()) {
     bulletin_pending_ = node;
-    if (is_stop(*error)) {
-      return "the bulletin was not made before the stop";
-    }
     report_once("bulletin", *error);
     return "the bulletin could not be made";
   }
@@ -323,9 +319,9 @@ std::string Watcher::bulletin_outcome(const std::string& node, const LockWait& l
 }
 
 // A bulletin that failed is made at the next poll that can, with no call needed.
-void Watcher::retry_bulletin(const LockWait& lock_wait) {
+void Watcher::retry_bulletin() {
   const std::string node = *bulletin_pending_;
-  std::string outcome = bulletin_outcome(node, lock_wait);
+  std::string outcome = bulletin_outcome(node);
   if (!bulletin_pending_) {
     reporter_.line(local_time_text() + " node " + node + ": " + outcome + " after all");
   }

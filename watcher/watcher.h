@@ -50,8 +50,8 @@ class Watcher {
   // Takes the block ending at end; false when it failed, reported, or was ended
   // by a stop while it waited for the lock, before it wrote.
   bool take_block(const std::string& name, std::uint64_t end, const LockWait& lock_wait);
-  std::string bulletin_outcome(const std::string& node, const LockWait& lock_wait);
-  void retry_bulletin(const LockWait& lock_wait);
+  std::string bulletin_outcome(const std::string& node);
+  void retry_bulletin();
   // Records offset as taken in the log; a log that cannot be read keeps its old position.
   void set_position(const std::string& name, std::uint64_t offset);
   void save_positions();

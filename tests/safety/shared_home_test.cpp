@@ -119,7 +119,6 @@ const ForeignLink kForeignLinks[] = {
     {"DisplayFileIntoRootsFile", "FASTMOVE.BBS", true, true},
     {"DanglingActivityLog", "Activity.001", false, false},
     {"DanglingLockFile", "FASTMOVE.LCK", false, false},
-    {"DanglingLockFileOfTheBulletinMaker", "FASTMOVE.LCK", false, true},
 };
 
 class ForeignLinkInHome : public SharedHome, public ::testing::WithParamInterface<ForeignLink> {};
