@@ -15,11 +15,6 @@ namespace ops = lock_directory_ops;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kRecordHead = "FASTMOVE lock\n";
-// A lock directory without a record is a holder's between its two steps, a few
-// round trips to the server; one older than this was left by a holder that died
-// there. Taking over one too early costs nothing: the holder's exclusive create
-// of its record then fails, and it tries again.
-constexpr std::chrono::seconds kStaleOwnerlessLockAge{2};
 // How often a waiter asks whether a taken lock is stale: each question makes and
 // removes a directory on the server.
 constexpr std::chrono::milliseconds kJudgementPause{500};
@@ -115,6 +110,12 @@ LockDirectory::LockDirectory(const std::string& home)
       self_(this_process_owner()) {
   self_.token = random_token();
   record_ = owner_record(self_);
+  prepared_path_ = path_ + ".new-" + self_.token;
+}
+
+LockDirectory::~LockDirectory() {
+  release();
+  remove_lock_entry(prepared_path_);
 }
 
 Result<LockDirectory::Seen> LockDirectory::read_owner() const {
@@ -126,30 +127,29 @@ Result<LockDirectory::Seen> LockDirectory::read_owner() const {
   return seen;
 }
 
-Result<bool> LockDirectory::write_own_record() {
-  held_ = TRY(ops::create_record(owner_path_, record_));
-  return held_;
+// The directory with this process's record is made under a name of its own, then
+// moved to the lock's name, which the server refuses while a directory with a
+// record stands there. The move is decided by the server even where this client
+// still remembers a name that another machine has removed.
+Result<bool> LockDirectory::place_own(const std::string& name) {
+  if (TRY(ops::make(prepared_path_))) {
+    ops::fit_directory(prepared_path_);
+  }
+  static_cast<void>(TRY(ops::create_record(prepared_path_ + "/owner", record_)));
+  return ops::move_into_place(prepared_path_, name);
 }
 
-// The directory made is the lock; the record follows. A directory found without
-// a record is one whose holder is between the two steps, or died there: judged by
-// its age like any other.
 Result<bool> LockDirectory::try_take() {
   if (held_) {
     return true;
   }
-  if (TRY(ops::make(path_))) {
-    const bool written = TRY(write_own_record());
-    ops::fit_directory(path_);
-    return written;
+  if (TRY(place_own(path_))) {
+    held_ = true;
+    return true;
   }
   TRY(ops::require_directory(path_));
   const Seen seen = TRY(read_owner());
   if (seen.owner) {
-    if (seen.owner->token == self_.token) {
-      held_ = true;
-      return true;
-    }
     last_owner_ = seen.owner;
     if (same_machine(*seen.owner, self_) && local_process_gone(*seen.owner)) {
       return take_over(seen, true);
@@ -164,18 +164,18 @@ Result<bool> LockDirectory::try_take() {
 }
 
 Result<bool> LockDirectory::take_over(const Seen& seen, bool at_once) {
+  // A directory without a record of ours (made by hand, or left half emptied) is
+  // judged by its own time.
   const std::optional<std::int64_t> seen_modified =
       TRY(ops::modified_ns(seen.text ? owner_path_ : path_));
   if (!seen_modified) {
     return false;  // released meanwhile
   }
-  if (!TRY(ops::make(breaking_path_))) {
+  if (!TRY(place_own(breaking_path_))) {
     TRY(clear_dead_takers_breaking());
     return false;
   }
   breaking_seen_since_.reset();
-  // The taker's record, so that a taker that dies here is known for one.
-  static_cast<void>(ops::create_record(breaking_path_ + "/owner", record_));
   Result<bool> taken = take_over_under_breaking(seen, at_once, *seen_modified);
   remove_lock_entry(breaking_path_);
   return taken;
@@ -199,19 +199,8 @@ Status LockDirectory::clear_dead_takers_breaking() {
   return ok_status();
 }
 
-// Moved away in one step, then emptied: a removal cut short leaves no directory
-// without its record at the name, which the others could only judge by its age.
-void LockDirectory::remove_lock_entry(const std::string& path) const {
-  const std::string gone = path + ".gone-" + self_.token;
-  if (!ops::rename_directory(path, gone)) {
-    return;
-  }
-  static_cast<void>(remove_file_if_present(gone + "/owner"));
-  static_cast<void>(ops::remove_empty(gone));
-}
-
 // Only one taker holds "breaking", and a stale holder does nothing more, so the
-// record read again here stays as it is until this taker replaces it.
+// lock found again here stays as it is until this taker moves it away.
 Result<bool> LockDirectory::take_over_under_breaking(const Seen& seen, bool at_once,
                                                      std::int64_t seen_modified_ns) {
   const Seen again = TRY(read_owner());
@@ -219,18 +208,17 @@ Result<bool> LockDirectory::take_over_under_breaking(const Seen& seen, bool at_o
     return false;
   }
   if (!at_once) {
-    // The server's time now is the time of the "breaking" it has just made.
-    const std::optional<std::int64_t> server_now = TRY(ops::modified_ns(breaking_path_));
-    const auto age = std::chrono::nanoseconds(server_now.value_or(seen_modified_ns) -
-                                              seen_modified_ns);
-    if (age < (seen.text ? kStaleLockAge : kStaleOwnerlessLockAge)) {
+    // The server's time now: that of the record it has just written for "breaking".
+    const std::optional<std::int64_t> server_now = TRY(ops::modified_ns(breaking_path_ + "/owner"));
+    const auto age =
+        std::chrono::nanoseconds(server_now.value_or(seen_modified_ns) - seen_modified_ns);
+    if (age < kStaleLockAge) {
       return false;
     }
   }
-  if (seen.text) {
-    TRY(remove_file_if_present(owner_path_));
-  }
-  return write_own_record();
+  remove_lock_entry(path_);
+  held_ = TRY(place_own(path_));
+  return held_;
 }
 
 Result<bool> LockDirectory::still_ours() const {
@@ -245,15 +233,22 @@ void LockDirectory::release() {
   if (!held_) {
     return;
   }
+  Result<bool> ours = still_ours();
   held_ = false;
-  Result<bool> ours = [&]() -> Result<bool> {
-    const std::optional<std::string> text = TRY(ops::read_record(owner_path_));
-    return text == record_;
-  }();
-  if (!ours || !*ours) {
+  if (ours && *ours) {
+    remove_lock_entry(path_);
+  }
+}
+
+// Moved away in one step, then emptied: a removal cut short leaves nothing at the
+// name, where the others would have to judge it by its age.
+void LockDirectory::remove_lock_entry(const std::string& path) const {
+  const std::string gone = path + ".gone-" + self_.token;
+  if (!ops::rename_directory(path, gone)) {
     return;
   }
-  remove_lock_entry(path_);
+  static_cast<void>(remove_file_if_present(gone + "/owner"));
+  static_cast<void>(ops::remove_empty(gone));
 }
 
 }  // namespace fm

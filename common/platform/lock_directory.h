@@ -3,19 +3,21 @@
 // The lock that the file server itself decides, for nodes on several machines
 // that share one home. Byte-range locks of many network clients reach only the
 // machine that takes them, so every writer of the leaderboard also holds this
-// one: home + "FASTMOVE.LKD", a directory, since creating a directory is the one
-// step that every client tried makes atomic on the server. Inside it the holder's
-// owner record ("owner": machine, boot, process, start, and a token of its own)
-// tells the others whose it is.
+// one: home + "FASTMOVE.LKD", a directory holding its holder's owner record
+// ("owner": machine, boot, process, start, and a token of its own). A writer makes
+// the directory with its record under a name of its own and moves it to the
+// lock's name: the server refuses to move a directory over one that holds a file,
+// so of two writers only one succeeds, whatever the clients cache, and the name
+// never stands for a lock without its record.
 //
 // A lock left behind by a process that died is taken over: at once when the
 // record names a process of this machine that is gone, else once the record is
 // older than kStaleLockAge by the server's own file times (the clocks of the
-// machines may differ). Taking over is done under a second directory beside it
-// ("FASTMOVE.LKD.breaking"), so that of two takers only one replaces the record;
-// the holder asks before it replaces the leaderboard whether the record is still
-// its own. A holder gives the lock up by moving the directory away under a name
-// of its own, then emptying it.
+// machines may differ). Taking over is done under a second lock of the same
+// kind beside it ("FASTMOVE.LKD.breaking"), so that of two takers only one moves
+// the stale lock away; the holder asks before it replaces the leaderboard
+// whether the record is still its own. A lock is given up by moving it away
+// under a name of the holder's own, then emptying that.
 
 #include <chrono>
 #include <optional>
@@ -60,6 +62,10 @@ bool same_machine(const LockOwner& owner, const LockOwner& self);
 class LockDirectory {
  public:
   explicit LockDirectory(const std::string& home);
+  LockDirectory(const LockDirectory&) = delete;
+  LockDirectory& operator=(const LockDirectory&) = delete;
+  // Gives up a lock still held, and removes what a try left prepared.
+  ~LockDirectory();
 
   // One try for the lock, never waiting: true when it is held, by now or from
   // before; false while another holds it. A lock found stale is taken over.
@@ -83,18 +89,20 @@ class LockDirectory {
     std::optional<LockOwner> owner;
   };
   Result<Seen> read_owner() const;
-  // Under "breaking": the record replaced by this hold's own when the one seen is
-  // still there and is stale (at once: its process is gone).
+  // This process's directory and record moved to name: false when it is taken.
+  Result<bool> place_own(const std::string& name);
+  // Under "breaking": the lock moved away and this process's put in its place
+  // when the one seen is still there and is stale (at once: its process is gone).
   Result<bool> take_over(const Seen& seen, bool at_once);
   Result<bool> take_over_under_breaking(const Seen& seen, bool at_once,
                                         std::int64_t seen_modified_ns);
-  Result<bool> write_own_record();
   Status clear_dead_takers_breaking();
   void remove_lock_entry(const std::string& path) const;
 
   std::string path_;
   std::string owner_path_;
   std::string breaking_path_;
+  std::string prepared_path_;  // this process's directory before it is moved into place
   LockOwner self_;
   std::string record_;
   bool held_ = false;
@@ -115,10 +123,12 @@ void fit_directory(const std::string& path);
 Result<bool> remove_empty(const std::string& path);
 // Gives a directory another name, which must be free.
 Status rename_directory(const std::string& from, const std::string& to);
+// Moves a directory to a name that the server decides is free (none there, or an
+// empty directory): false when a directory with entries stands there.
+Result<bool> move_into_place(const std::string& from, const std::string& to);
 // The name holds a directory itself, no link and no file: else a failure.
 Status require_directory(const std::string& path);
-// Creates the file with text, exclusively: false when the name is taken or its
-// directory is gone.
+// Creates the file with text, exclusively: false when the name is taken.
 Result<bool> create_record(const std::string& path, const std::string& text);
 // The file's text (its first bytes), none when missing.
 Result<std::optional<std::string>> read_record(const std::string& path);

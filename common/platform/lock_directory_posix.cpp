@@ -131,6 +131,20 @@ Status rename_directory(const std::string& from, const std::string& to) {
   return ok_status();
 }
 
+Result<bool> move_into_place(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) {
+    return true;
+  }
+  // An SFTP server answers a refused move with a failure that sshfs reports as
+  // EPERM: a lock there is taken.
+  struct stat status {};
+  if (errno == ENOTEMPTY || errno == EEXIST ||
+      (errno == EPERM && ::lstat(to.c_str(), &status) == 0)) {
+    return false;
+  }
+  return last_error(to);
+}
+
 Status require_directory(const std::string& path) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) {

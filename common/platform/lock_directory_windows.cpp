@@ -97,6 +97,17 @@ Status rename_directory(const std::string& from, const std::string& to) {
   return ok_status();
 }
 
+Result<bool> move_into_place(const std::string& from, const std::string& to) {
+  if (::MoveFileExW(wide(from).c_str(), wide(to).c_str(), 0) != 0) {
+    return true;
+  }
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || error == ERROR_DIR_NOT_EMPTY) {
+    return false;
+  }
+  return last_error(to);
+}
+
 Status require_directory(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -120,8 +131,8 @@ Result<bool> create_record(const std::string& path, const std::string& text) {
   }
   UniqueDescriptor created(handle);
   DWORD written = 0;
-  if (::WriteFile(as_handle(created.get()), text.data(), static_cast<DWORD>(text.size()),
-                  &written, nullptr) == 0 ||
+  if (::WriteFile(as_handle(created.get()), text.data(), static_cast<DWORD>(text.size()), &written,
+                  nullptr) == 0 ||
       written != text.size()) {
     const SysError error = last_error(path);
     created = UniqueDescriptor();
@@ -157,9 +168,8 @@ Result<std::optional<std::int64_t>> modified_ns(const std::string& path) {
     }
     return last_error(path);
   }
-  const std::uint64_t ticks =
-      (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32U) |
-      data.ftLastWriteTime.dwLowDateTime;
+  const std::uint64_t ticks = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32U) |
+                              data.ftLastWriteTime.dwLowDateTime;
   constexpr std::int64_t kNanosecondsPerTick = 100;
   return std::optional<std::int64_t>(static_cast<std::int64_t>(ticks) * kNanosecondsPerTick);
 }
