@@ -7,12 +7,15 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -263,6 +266,32 @@ TEST_F(SharedHome, ReplacementKeepsTheAccessList) {
         run_program(as_user(recorder_launch(home_.home(), 2), kNodeUserB));
     ASSERT_EQ(outcome.exit_status, 0) << outcome.err;
     EXPECT_EQ(access_list(home_.file("FASTMOVE.DAT")), before) << "after round " << round;
+  }
+}
+
+// An attribute of the leaderboard that a node's user may read but not set on a
+// file (a file capability, which needs CAP_SETFCAP): the update fails with one
+// line rather than leave a file that lacks it, the old file stays byte for byte,
+// and no temporary file is left.
+TEST_F(SharedHome, AnAttributeThatCannotBeCopiedFailsTheUpdate) {
+  share(home_, 0, 02775);
+  home_.write("FASTMOVE.DAT", filled_leaderboard());
+  const std::string leaderboard = home_.file("FASTMOVE.DAT");
+  ASSERT_EQ(::chown(leaderboard.c_str(), kNodeUserA.uid, kBbsGroup), 0);
+  ASSERT_EQ(::chmod(leaderboard.c_str(), 0664), 0);
+  // Version 2 of a file capability: cap_net_bind_service permitted.
+  constexpr unsigned char kCapability[20] = {0, 0, 0, 2, 0, 4};
+  if (::setxattr(leaderboard.c_str(), "security.capability", kCapability, sizeof kCapability, 0) !=
+      0) {
+    GTEST_SKIP() << "no file capabilities here: " << std::strerror(errno);
+  }
+  add_call(home_, 2, 1450);
+  const ProgramOutcome outcome = run_program(as_user(recorder_launch(home_.home(), 2), kNodeUserB));
+  EXPECT_EQ(outcome.exit_status, 1) << outcome.err;
+  EXPECT_EQ(outcome.err, "FASTMOVE: " + leaderboard + ": " + std::strerror(EPERM) + "\n");
+  EXPECT_EQ(home_.read("FASTMOVE.DAT"), filled_leaderboard());
+  for (const auto& entry : std::filesystem::directory_iterator(home_.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
   }
 }
 
