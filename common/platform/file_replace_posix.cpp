@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +28,15 @@ using posix::last_error;
 // random name is tried, as often as this.
 constexpr int kNameAttempts = 100;
 constexpr mode_t kPermissionBits = 07777;
+// A rename that the file system refuses while another program has the old file
+// open (an SMB client answers EEXIST, others EBUSY or EACCES) is tried again
+// this often, a pause apart: a reader holds the file open for a moment.
+constexpr int kRefusedRenameTries = 50;
+constexpr std::chrono::milliseconds kRefusedRenamePause{20};
+
+bool is_rename_refusal(int error) {
+  return error == EEXIST || error == EBUSY || error == ETXTBSY || error == EACCES;
+}
 
 // The file to be replaced, open for writing, and its status; none when there is no
 // file yet. It must be a regular file that we may write, which is what the open
@@ -257,12 +269,29 @@ FileReplacement::~FileReplacement() {
   }
 }
 
+// The rename, tried again for a while where the file system refuses it because
+// the old file is open elsewhere; still_expected, asked before each try again,
+// ends the tries with false when the name holds another file by then.
+Result<bool> FileReplacement::rename_into_place(
+    const std::function<Result<bool>()>& still_expected) {
+  for (int attempt = 1;; ++attempt) {
+    if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
+      temporary_.clear();
+      return true;
+    }
+    if (!is_rename_refusal(errno) || attempt == kRefusedRenameTries) {
+      return last_error(path_);
+    }
+    std::this_thread::sleep_for(kRefusedRenamePause);
+    if (!TRY(still_expected())) {
+      return false;
+    }
+  }
+}
+
 Status FileReplacement::commit() {
   TRY(flush());
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    return last_error(path_);
-  }
-  temporary_.clear();
+  TRY(rename_into_place([] { return Result<bool>(true); }));
   return ok_status();
 }
 
@@ -284,16 +313,25 @@ Result<bool> FileReplacement::commit_over(std::optional<File>& loaded, const Loc
   const int handle = static_cast<int>(loaded->descriptor_.get());
   TRY(wait_for_lock(LockWait{kReplacedFileLockWait, wait.stop}, path_,
                     [&] { return try_exclusive_lock(handle, path_); }));
-  if (!TRY(names_expected(target_, TRY(loaded->identity()), path_))) {
+  const FileIdentity identity = TRY(loaded->identity());
+  if (!TRY(names_expected(target_, identity, path_))) {
     TRY(loaded->close());
     return false;
   }
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
+    temporary_.clear();
+    TRY(loaded->close());
+    return true;
+  }
+  if (!is_rename_refusal(errno)) {
     return last_error(path_);
   }
-  temporary_.clear();
+  // A file system that refuses a rename over a file open anywhere (this one's
+  // descriptor included): the old file closed, its name checked before each try.
   TRY(loaded->close());
-  return true;
+  const bool placed =
+      TRY(rename_into_place([&] { return names_expected(target_, identity, path_); }));
+  return placed;
 }
 
 bool lost_temporary(const SysError& error) {
