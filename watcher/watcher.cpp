@@ -235,6 +235,14 @@ void Watcher::take_log(const std::string& name, std::uint64_t size, const StopWa
     set_position(name, 0);
     return;
   }
+  Result<bool> readable = readable_to(path, size);
+  if (!readable || !*readable) {
+    if (!readable) {
+      report_once(name, readable.error());
+    }
+    pending_.insert(name);
+    return;
+  }
   const LogPosition known = positions_.contains(name) ? positions_.at(name) : LogPosition{};
   Result<bool> same = still_holds(path, size, known);
   Result<std::vector<std::uint64_t>> starts =
