@@ -136,11 +136,10 @@ Result<bool> move_into_place(const std::string& from, const std::string& to) {
     return true;
   }
   // An SFTP server answers a refused move with a failure that sshfs reports as
-  // EPERM: a lock there is taken. A client whose view of the names lags may
-  // also answer ENOENT while the names change under it: the next try sees.
-  struct stat status {};
-  if (errno == ENOTEMPTY || errno == EEXIST || errno == ENOENT ||
-      (errno == EPERM && ::lstat(to.c_str(), &status) == 0)) {
+  // EPERM, as a sticky home does for another user's lock: a lock there is taken.
+  // A client whose view of the names lags may also answer ENOENT while the names
+  // change under it: the next try sees.
+  if (errno == ENOTEMPTY || errno == EEXIST || errno == ENOENT || errno == EPERM) {
     return false;
   }
   return last_error(to);
