@@ -6,6 +6,7 @@
 #include <charconv>
 #include <random>
 
+#include "platform/directory.h"
 #include "platform/file.h"
 
 namespace fm {
@@ -48,10 +49,21 @@ std::optional<std::string_view> value_after(std::string_view line, std::string_v
 
 }  // namespace
 
+// Records are padded to one length, so that a directory reused for the next hold
+// gets its record written over the old one without cutting the file first.
+constexpr std::size_t kPaddedRecordLength = 256;
+
 std::string owner_record(const LockOwner& owner) {
-  return std::string(kRecordHead) + "machine " + one_line(owner.machine) + "\nboot " +
-         one_line(owner.boot) + "\nprocess " + std::to_string(owner.process) + "\nstarted " +
-         one_line(owner.start) + "\ntoken " + one_line(owner.token) + "\n";
+  std::string record = std::string(kRecordHead) + "machine " + one_line(owner.machine) + "\nboot " +
+                       one_line(owner.boot) + "\nprocess " + std::to_string(owner.process) +
+                       "\nstarted " + one_line(owner.start) + "\ntoken " + one_line(owner.token) +
+                       "\n";
+  constexpr std::string_view kPadding = "padding ";
+  if (record.size() + kPadding.size() + 1 <= kPaddedRecordLength) {
+    record += std::string(kPadding) +
+              std::string(kPaddedRecordLength - record.size() - kPadding.size() - 1, '.') + "\n";
+  }
+  return record;
 }
 
 std::optional<LockOwner> parse_owner_record(std::string_view text) {
@@ -111,11 +123,14 @@ LockDirectory::LockDirectory(const std::string& home)
   self_.token = random_token();
   record_ = owner_record(self_);
   prepared_path_ = path_ + ".new-" + self_.token;
+  spare_path_ = path_ + ".spare";
 }
 
 LockDirectory::~LockDirectory() {
   release();
-  remove_lock_entry(prepared_path_);
+  if (prepared_) {
+    remove_lock_entry(prepared_path_);
+  }
 }
 
 Result<LockDirectory::Seen> LockDirectory::read_owner() const {
@@ -132,11 +147,28 @@ Result<LockDirectory::Seen> LockDirectory::read_owner() const {
 // record stands there. The move is decided by the server even where this client
 // still remembers a name that another machine has removed.
 Result<bool> LockDirectory::place_own(const std::string& name) {
-  if (TRY(ops::make(prepared_path_))) {
-    ops::fit_directory(prepared_path_);
+  if (!prepared_) {
+    TRY(prepare());
   }
-  static_cast<void>(TRY(ops::create_record(prepared_path_ + "/owner", record_)));
-  return ops::move_into_place(prepared_path_, name);
+  const bool placed = TRY(ops::move_into_place(prepared_path_, name));
+  prepared_ = !placed;
+  return placed;
+}
+
+// The directory a holder gave up last, when there is one, is taken over and its
+// record rewritten: a rename and a write cost a disk far less than making and
+// removing a directory on every hold.
+Status LockDirectory::prepare() {
+  if (TRY(ops::move_into_place(spare_path_, prepared_path_)) && entry_exists(prepared_path_)) {
+    TRY(ops::write_record(prepared_path_ + "/owner", record_));
+  } else {
+    if (TRY(ops::make(prepared_path_))) {
+      ops::fit_directory(prepared_path_);
+    }
+    static_cast<void>(TRY(ops::create_record(prepared_path_ + "/owner", record_)));
+  }
+  prepared_ = true;
+  return ok_status();
 }
 
 Result<bool> LockDirectory::try_take() {
@@ -240,9 +272,14 @@ void LockDirectory::release() {
   }
 }
 
-// Moved away in one step, then emptied: a removal cut short leaves nothing at the
-// name, where the others would have to judge it by its age.
+// Moved away in one step: kept as the spare for the next hold, or, when there is
+// one already, emptied. A removal cut short leaves nothing at the name, where the
+// others would have to judge it by its age.
 void LockDirectory::remove_lock_entry(const std::string& path) const {
+  Result<bool> spared = ops::move_into_place(path, spare_path_);
+  if (!spared || *spared) {
+    return;
+  }
   const std::string gone = path + ".gone-" + self_.token;
   if (!ops::rename_directory(path, gone)) {
     return;

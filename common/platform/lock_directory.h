@@ -16,8 +16,9 @@
 // machines may differ). Taking over is done under a second lock of the same
 // kind beside it ("FASTMOVE.LKD.breaking"), so that of two takers only one moves
 // the stale lock away; the holder asks before it replaces the leaderboard
-// whether the record is still its own. A lock is given up by moving it away
-// under a name of the holder's own, then emptying that.
+// whether the record is still its own. A lock is given up by moving it away:
+// to "FASTMOVE.LKD.spare", which the next holder takes for its own directory, or
+// where a spare stands already, under a name of the holder's own, then emptied.
 
 #include <chrono>
 #include <optional>
@@ -91,6 +92,8 @@ class LockDirectory {
   Result<Seen> read_owner() const;
   // This process's directory and record moved to name: false when it is taken.
   Result<bool> place_own(const std::string& name);
+  // This process's directory with its record, under its own name.
+  Status prepare();
   // Under "breaking": the lock moved away and this process's put in its place
   // when the one seen is still there and is stale (at once: its process is gone).
   Result<bool> take_over(const Seen& seen, bool at_once);
@@ -103,6 +106,8 @@ class LockDirectory {
   std::string owner_path_;
   std::string breaking_path_;
   std::string prepared_path_;  // this process's directory before it is moved into place
+  std::string spare_path_;     // a directory given up, for the next holder to reuse
+  bool prepared_ = false;
   LockOwner self_;
   std::string record_;
   bool held_ = false;
@@ -130,6 +135,9 @@ Result<bool> move_into_place(const std::string& from, const std::string& to);
 Status require_directory(const std::string& path);
 // Creates the file with text, exclusively: false when the name is taken.
 Result<bool> create_record(const std::string& path, const std::string& text);
+// text written over the file's start, the file created when missing: the
+// records are all of one length, so nothing of an older one is left after it.
+Status write_record(const std::string& path, const std::string& text);
 // The file's text (its first bytes), none when missing.
 Result<std::optional<std::string>> read_record(const std::string& path);
 // The modification time the server gives the entry, nanoseconds; none when missing.

@@ -157,18 +157,14 @@ Status require_directory(const std::string& path) {
   return ok_status();
 }
 
-Result<bool> create_record(const std::string& path, const std::string& text) {
-  UniqueDescriptor created(posix::open_descriptor(path, O_WRONLY | O_CREAT | O_EXCL, 0660));
-  if (!created.is_open()) {
-    if (errno == EEXIST || errno == ENOENT) {
-      return false;
-    }
-    return last_error(path);
-  }
-  static_cast<void>(posix::fit_to_directory(created.get(), path, path));
+namespace {
+
+// The whole text written to a file just opened, which is then closed; a file
+// that could not be written whole is removed.
+Status write_whole(UniqueDescriptor file, const std::string& path, const std::string& text) {
   std::size_t written = 0;
   while (written < text.size()) {
-    const ssize_t step = ::write(created.get(), text.data() + written, text.size() - written);
+    const ssize_t step = ::write(file.get(), text.data() + written, text.size() - written);
     if (step < 0 && errno == EINTR) {
       continue;
     }
@@ -179,12 +175,36 @@ Result<bool> create_record(const std::string& path, const std::string& text) {
     }
     written += static_cast<std::size_t>(step);
   }
-  if (::close(created.release()) != 0) {
+  if (::close(static_cast<int>(file.release())) != 0) {
     const SysError error = last_error(path);
     ::unlink(path.c_str());
     return error;
   }
+  return ok_status();
+}
+
+}  // namespace
+
+Result<bool> create_record(const std::string& path, const std::string& text) {
+  UniqueDescriptor created(posix::open_descriptor(path, O_WRONLY | O_CREAT | O_EXCL, 0660));
+  if (!created.is_open()) {
+    if (errno == EEXIST || errno == ENOENT) {
+      return false;
+    }
+    return last_error(path);
+  }
+  static_cast<void>(posix::fit_to_directory(static_cast<int>(created.get()), path, path));
+  TRY(write_whole(std::move(created), path, text));
   return true;
+}
+
+Status write_record(const std::string& path, const std::string& text) {
+  // Written over what is there: records of one length need no cutting first.
+  UniqueDescriptor opened(posix::open_descriptor(path, O_WRONLY | O_CREAT, 0660));
+  if (!opened.is_open()) {
+    return last_error(path);
+  }
+  return write_whole(std::move(opened), path, text);
 }
 
 Result<std::optional<std::string>> read_record(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "temp_dir.h"
 
@@ -46,8 +47,8 @@ TEST(OwnerRecord, ReadsBackWhatWasWrittenAndNothingElse) {
   EXPECT_EQ(locked_by_reason(owner), "Locked by process 4711 on bbs-node2");
 }
 
-// One holder at a time; the lock passes on once given up, and is then gone from
-// the home.
+// One holder at a time; the lock passes on once given up, and what is left in
+// the home is the spare directory that the next holder reuses.
 TEST(LockDirectory, IsHeldByOneAtATime) {
   TempDir home;
   LockDirectory first(home.home());
@@ -62,7 +63,11 @@ TEST(LockDirectory, IsHeldByOneAtATime) {
   ASSERT_EQ(outcome(second.try_take()), true);
   EXPECT_EQ(outcome(second.still_ours()), true);
   second.release();
-  EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"FASTMOVE.LKD.spare"});
 }
 
 // A lock that its holder left: a process of this machine that is gone is taken

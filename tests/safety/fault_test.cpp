@@ -224,10 +224,15 @@ TEST_P(PlatformFailure, EndsWithOneErrorLineAndStatusOneAndKeepsTheFiles) {
   } else if (!fault.shows_listing) {
     EXPECT_EQ(outcome.out.find("The fastest movers"), std::string::npos) << outcome.out;
   }
-  // The lock file is the one file a failed run may leave that was not there.
+  // The lock file and the lock directory's spare are the only entries a failed
+  // run may leave that were not there.
   home_before.emplace("FASTMOVE.LCK", std::pair(std::filesystem::file_type::regular, ""));
   DirectoryEntries home_after = entries_of(home.path());
   home_after.emplace("FASTMOVE.LCK", std::pair(std::filesystem::file_type::regular, ""));
+  if (const auto spare = home_after.find("FASTMOVE.LKD.spare"); spare != home_after.end()) {
+    EXPECT_EQ(spare->second.first, std::filesystem::file_type::directory);
+    home_after.erase(spare);
+  }
   EXPECT_EQ(home_after, home_before);
   EXPECT_EQ(entries_of(elsewhere.path()), elsewhere_before);
 }
