@@ -64,7 +64,9 @@ Result<std::optional<MountFound>> mount_of(const std::string& path) {
     mount_point = unescaped(mount_point);
     if (lies_under(real, mount_point) && mount_point.size() >= longest) {
       longest = mount_point.size();
-      found = MountFound{type, options + "," + super_options};
+      options += ',';
+      options += super_options;
+      found = MountFound{type, options};
     }
   }
   return found;

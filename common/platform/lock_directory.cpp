@@ -126,10 +126,15 @@ LockDirectory::LockDirectory(const std::string& home)
   spare_path_ = path_ + ".spare";
 }
 
+// A release that fails for want of memory leaves the lock to be taken over as a
+// dead process's: a destructor must not throw.
 LockDirectory::~LockDirectory() {
-  release();
-  if (prepared_) {
-    remove_lock_entry(prepared_path_);
+  try {
+    release();
+    if (prepared_) {
+      remove_lock_entry(prepared_path_);
+    }
+  } catch (...) {  // NOLINT(bugprone-empty-catch)
   }
 }
 

@@ -102,7 +102,9 @@ Result<bool> move_into_place(const std::string& from, const std::string& to) {
     return true;
   }
   const DWORD error = ::GetLastError();
-  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || error == ERROR_DIR_NOT_EMPTY) {
+  // A name missing at the source (no spare yet) or taken at the target: not moved.
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || error == ERROR_DIR_NOT_EMPTY ||
+      error == ERROR_ACCESS_DENIED || is_missing_entry(error)) {
     return false;
   }
   return last_error(to);
