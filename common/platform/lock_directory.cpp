@@ -163,8 +163,15 @@ Result<bool> LockDirectory::place_own(const std::string& name) {
 // The directory a holder gave up last, when there is one, is taken over and its
 // record rewritten: a rename and a write cost a disk far less than making and
 // removing a directory on every hold.
+// A spare that is no directory of its own (a link another user put there) is
+// removed, never written through.
 Status LockDirectory::prepare() {
-  if (TRY(ops::move_into_place(spare_path_, prepared_path_)) && entry_exists(prepared_path_)) {
+  bool reused = TRY(ops::move_into_place(spare_path_, prepared_path_));
+  if (reused && !ops::require_directory(prepared_path_)) {
+    static_cast<void>(remove_file_if_present(prepared_path_));
+    reused = false;
+  }
+  if (reused && entry_exists(prepared_path_)) {
     TRY(ops::write_record(prepared_path_ + "/owner", record_));
   } else {
     if (TRY(ops::make(prepared_path_))) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "temp_dir.h"
@@ -127,6 +128,25 @@ TEST(LockDirectory, AHolderTakenOverKnowsAndLeavesTheNewLock) {
   EXPECT_EQ(outcome(holder.still_ours()), false);
   holder.release();
   EXPECT_EQ(outcome(taker.still_ours()), true);
+}
+
+// A link put at the spare's name by another user is never written through: the
+// next holder makes a directory of its own.
+TEST(LockDirectory, ALinkAtTheSparesNameIsNotFollowed) {
+  TempDir home;
+  TempDir elsewhere;
+  std::error_code error;
+  std::filesystem::create_directory_symlink(elsewhere.path(), home.path() / "FASTMOVE.LKD.spare",
+                                            error);
+  if (error) {
+    GTEST_SKIP() << "no symbolic links here: " << error.message();
+  }
+  LockDirectory lock(home.home());
+  ASSERT_EQ(outcome(lock.try_take()), true);
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+  EXPECT_FALSE(std::filesystem::is_symlink(home.path() / "FASTMOVE.LKD"));
+  lock.release();
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
 }
 
 TEST(LockDirectory, AFileAtItsNameIsAFailure) {
