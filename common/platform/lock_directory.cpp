@@ -172,13 +172,17 @@ Status LockDirectory::prepare() {
     reused = false;
   }
   if (reused && entry_exists(prepared_path_)) {
-    TRY(ops::write_record(prepared_path_ + "/owner", record_));
-  } else {
-    if (TRY(ops::make(prepared_path_))) {
-      ops::fit_directory(prepared_path_);
+    if (ops::write_record(prepared_path_ + "/owner", record_)) {
+      prepared_ = true;
+      return ok_status();
     }
-    static_cast<void>(TRY(ops::create_record(prepared_path_ + "/owner", record_)));
+    // A spare that this user may not write in (another user's) is put aside.
+    static_cast<void>(ops::rename_directory(prepared_path_, prepared_path_ + ".unusable"));
   }
+  if (TRY(ops::make(prepared_path_))) {
+    ops::fit_directory(prepared_path_);
+  }
+  static_cast<void>(TRY(ops::create_record(prepared_path_ + "/owner", record_)));
   prepared_ = true;
   return ok_status();
 }

@@ -202,6 +202,51 @@ TEST_F(SharedHome, NewLockFileIsOnlyTheUsersAndTheGroups) {
   }
 }
 
+// A lock directory that another user of the home made: an old record in it costs
+// a node nothing, one that the nodes may not read fails the run at once with one
+// line, as a lock file of another user does; neither makes a node wait.
+TEST_F(SharedHome, AnotherUsersLockDirectoryHoldsNoNodeUp) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    int status;
+  };
+  for (const Case& c : {Case{"an old record of another machine", 0755, 0},
+                        Case{"a directory the nodes may not read", 0700, 1}}) {
+    std::filesystem::remove_all(home_.file("FASTMOVE.LKD"));
+    share(home_, 0, 02775);
+    home_.write("FASTMOVE.DAT", filled_leaderboard());
+    ASSERT_EQ(::chown(home_.file("FASTMOVE.DAT").c_str(), kNodeUserA.uid, kBbsGroup), 0);
+    ASSERT_EQ(::chmod(home_.file("FASTMOVE.DAT").c_str(), 0664), 0);
+    std::filesystem::create_directory(home_.file("FASTMOVE.LKD"));
+    home_.write("FASTMOVE.LKD/owner",
+                "FASTMOVE lock\nmachine bbs-node9\nboot b\nprocess 4711\nstarted 1\ntoken t\n");
+    std::filesystem::last_write_time(
+        home_.file("FASTMOVE.LKD/owner"),
+        std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    for (const char* name : {"FASTMOVE.LKD", "FASTMOVE.LKD/owner"}) {
+      ASSERT_EQ(::chown(home_.file(name).c_str(), kStranger, kStranger), 0);
+    }
+    ASSERT_EQ(::chmod(home_.file("FASTMOVE.LKD").c_str(), c.mode), 0);
+    add_call(home_, 1, 1500);
+
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramOutcome outcome =
+        run_program(as_user(recorder_launch(home_.home(), 1), kNodeUserA));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
+    EXPECT_EQ(outcome.exit_status, c.status) << c.name << ": " << outcome.err;
+    if (c.status == 0) {
+      EXPECT_EQ(outcome.err, "") << c.name;
+      EXPECT_NE(home_.read("FASTMOVE.DAT"), filled_leaderboard()) << c.name;
+    } else {
+      EXPECT_EQ(outcome.err, "FASTMOVE: " + home_.file("FASTMOVE.LKD/owner") + ": " +
+                                 std::strerror(EACCES) + "\n")
+          << c.name;
+      EXPECT_EQ(home_.read("FASTMOVE.DAT"), filled_leaderboard()) << c.name;
+    }
+  }
+}
+
 // Two node users of one group take turns in a group-writable home without the
 // setgid bit: each keeps writing, and the leaderboard keeps the home's group.
 TEST_F(SharedHome, TwoUsersAlternatingBothKeepWriting) {
