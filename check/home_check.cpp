@@ -480,6 +480,12 @@ void HomeCheck::lock_directory() {
 
 // How far the locks reach, and how late this client sees the other machines.
 void HomeCheck::file_system() {
+  if (!keeps_extended_attributes(directory_)) {
+    report_.note("HOMEPATH",
+                 "the home directory's file system keeps no access lists or extended "
+                 "attributes: FASTMOVE.DAT and the files in the home are replaced with their "
+                 "permission bits and group only");
+  }
   Result<std::optional<MountFound>> mount = mount_of(directory_);
   if (!mount || !*mount) {
     return;

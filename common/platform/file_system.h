@@ -38,5 +38,8 @@ FileSystemKind file_system_kind(const MountFound& mount);
 // The platform's part: the mount that holds path (a directory); none where the
 // system does not tell.
 Result<std::optional<MountFound>> mount_of(const std::string& path);
+// Whether the file system that holds path keeps extended attributes (access lists
+// among them); where it has none, the files replaced keep none either.
+bool keeps_extended_attributes(const std::string& path);
 
 }  // namespace fm

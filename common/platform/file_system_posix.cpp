@@ -2,6 +2,9 @@
 // begins its real path, from the kernel's list of this process's mounts (Linux's
 // /proc/self/mountinfo). Elsewhere none is found.
 
+#include <sys/xattr.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -70,6 +73,13 @@ Result<std::optional<MountFound>> mount_of(const std::string& path) {
     }
   }
   return found;
+}
+
+bool keeps_extended_attributes(const std::string& path) {
+  // EOPNOTSUPP and ENOTSUP are one value on Linux, not on every system.
+  // NOLINTNEXTLINE(misc-redundant-expression)
+  return ::listxattr(path.empty() ? "." : path.c_str(), nullptr, 0) >= 0 ||
+         (errno != ENOTSUP && errno != EOPNOTSUPP);
 }
 
 }  // namespace fm

@@ -23,4 +23,9 @@ Result<std::optional<MountFound>> mount_of(const std::string& path) {
       MountFound{type == DRIVE_REMOTE ? "network share" : "local drive", ""});
 }
 
+// NTFS and the shares Windows reaches keep access lists.
+bool keeps_extended_attributes(const std::string&) {
+  return true;
+}
+
 }  // namespace fm

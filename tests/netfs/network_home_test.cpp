@@ -224,6 +224,8 @@ TEST_F(NetworkHome, TheCheckNamesTheFileSystemAndTheReachOfItsLocks) {
       EXPECT_NE(outcome.out.find("so the nodes of every machine that shares the home keep out"),
                 std::string::npos);
       EXPECT_NE(outcome.out.find("HOMEPATH: sshfs caches names"), std::string::npos) << outcome.out;
+      EXPECT_NE(outcome.out.find("keeps no access lists or extended attributes"),
+                std::string::npos);
     }
   }
 }
