@@ -16,8 +16,8 @@ namespace ops = lock_directory_ops;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kRecordHead = "FASTMOVE lock\n";
-// How often a waiter asks whether a taken lock is stale: each question makes and
-// removes a directory on the server.
+// How often a waiter asks whether a taken lock is stale: each question moves a
+// directory into place beside the lock and away again, round trips to the server.
 constexpr std::chrono::milliseconds kJudgementPause{500};
 
 std::string random_token() {
