@@ -8,7 +8,6 @@
 
 #include "bulletin_writer.h"
 #include "console/console.h"
-#include "platform/lock.h"
 #include "run/failure_report.h"
 #include "run/result.h"
 #include "run/run_context.h"
@@ -16,10 +15,9 @@
 namespace fm {
 
 // The bulletin made, with its further forms: the display file written and the
-// forms that failed, or a stop as a value, not shown. The wait for the shared lock
-// ends as lock_wait says; one ended by its stop writes nothing.
-Outcome<BulletinWritten> make_bulletins(Console& console, const RunEnvironment& environment,
-                                        const LockWait& lock_wait = {});
+// forms that failed, or a stop as a value, not shown. The leaderboard is read
+// without a lock, and so never waits for the recorders.
+Outcome<BulletinWritten> make_bulletins(Console& console, const RunEnvironment& environment);
 
 // A stop is a normal end. What comes back is for the caller to report: the
 // platform failure that ended the run, or each further form that could not be

@@ -75,7 +75,7 @@ TEST_F(TopBoardTest, RunShowsTheBannerThenTheListing) {
   EXPECT_EQ(screen().row_text(7),
             std::string(9, ' ') + "Jane Caller using Zmodem with MNP (114% Efficient)");
   EXPECT_TRUE(elsewhere_.exists("Top.bbs"));
-  EXPECT_TRUE(home_.exists("FASTMOVE.LCK"));
+  EXPECT_FALSE(home_.exists("FASTMOVE.LCK")) << "a reader takes no lock";
 }
 
 TEST_F(TopBoardTest, NodeNumberStopComesBeforeTheConfigurationIsProbed) {
@@ -131,20 +131,18 @@ TEST_F(TopBoardTest, ShortLeaderboardShowsOnlyWhatItHolds) {
   EXPECT_EQ(bulletin.find("at 14400"), std::string::npos);
 }
 
-// FMWATCH told to stop while a recorder holds the lock: the wait ends at once, and
-// no bulletin is written.
-TEST_F(TopBoardTest, AStopEndsTheWaitForTheLockAndWritesNothing) {
+// The bulletin maker takes no lock: a recorder holding it (or hanging with it)
+// delays no bulletin.
+TEST_F(TopBoardTest, ALockHeldByARecorderDelaysNoBulletin) {
   write_config();
   write_leaderboard({entry_text("1650", "Y", "Zmodem", "Jane Caller", "16800")});
   Result<LockFile> recorder = LockFile::open(home_.home());
   ASSERT_TRUE(recorder.ok());
   ASSERT_TRUE(recorder->lock_exclusive().ok());
 
-  const Outcome<BulletinWritten> made = make_bulletins(
-      console_, RunEnvironment{"1", home_.home()}, LockWait{kLockWaitLimit, [] { return true; }});
-  ASSERT_TRUE(made.stopped());
-  EXPECT_TRUE(made.stop().asked);
-  EXPECT_FALSE(elsewhere_.exists("Top.bbs"));
+  const Outcome<BulletinWritten> made = make_bulletins(console_, RunEnvironment{"1", home_.home()});
+  ASSERT_TRUE(made.ok());
+  EXPECT_NE(elsewhere_.read("Top.bbs").find("Jane Caller"), std::string::npos);
 }
 
 // Without a lock file to lock, the leaderboard is read unlocked.

@@ -20,7 +20,9 @@
 #include "platform/file.h"
 #include "platform/file_replace.h"
 #include "platform/file_status.h"
+#include "platform/file_system.h"
 #include "platform/lock.h"
+#include "platform/lock_directory.h"
 #include "run/environment_variable.h"
 #include "run/run_context.h"
 #include "run/version.h"
@@ -99,6 +101,8 @@ class HomeCheck {
       }
       leaderboard();
       lock_file();
+      lock_directory();
+      file_system();
     }
     display_file();
     form_files();
@@ -115,6 +119,8 @@ class HomeCheck {
   void leaderboard();
   void lock_file();
   void lock_state(const SystemFile& file);
+  void lock_directory();
+  void file_system();
   void display_file();
   void form_files();
   // A file that TopBoard writes: the display file or a further form, set by key.
@@ -425,7 +431,7 @@ void HomeCheck::lock_file() {
   if (status.type == EntryType::kMissing) {
     report_.note(
         file->label,
-        where + " is missing: FASTMOVE and TopBoard create it when they first run" +
+        where + " is missing: FASTMOVE creates it when it first runs" +
             std::string(directory_writable_ ? "" : ", which they cannot in this home directory"));
     return;
   }
@@ -486,13 +492,67 @@ void HomeCheck::lock_state(const SystemFile& file) {
   }
   if (!*free) {
     report_.note(file.label, where_found(file) +
-                                 ", locked right now by another program: a FASTMOVE or TopBoard "
+                                 ", locked right now by another program: a FASTMOVE or FMWATCH "
                                  "at work; if it stays locked, one of them hangs, and FASTMOVE on "
                                  "every node waits for it");
     return;
   }
   lock.unlock();
   report_.note(file.label, where_found(file) + ", not locked right now");
+}
+
+// The lock that every machine's writers take beside the lock file: there only
+// while one of them holds it.
+void HomeCheck::lock_directory() {
+  const std::string path = home_ + "FASTMOVE.LKD";
+  Result<std::optional<std::string>> record = lock_directory_ops::read_record(path + "/owner");
+  if (!entry_exists(path)) {
+    return;
+  }
+  const std::optional<LockOwner> owner =
+      record && *record ? parse_owner_record(**record) : std::nullopt;
+  report_.note("FASTMOVE.LKD",
+               shown(path) + (owner ? " is held right now: " + locked_by_reason(*owner) +
+                                          "; a lock of a process that is gone is taken over "
+                                          "(another machine's after " +
+                                          std::to_string(kStaleLockAge.count()) + " s)"
+                                    : " is there without its holder's record: FASTMOVE takes "
+                                      "it over once it is " +
+                                          std::to_string(kStaleLockAge.count()) + " s old"));
+}
+
+// How far the locks reach, and how late this client sees the other machines.
+void HomeCheck::file_system() {
+  if (!keeps_extended_attributes(directory_)) {
+    report_.note("HOMEPATH",
+                 "the home directory's file system keeps no access lists or extended "
+                 "attributes: FASTMOVE.DAT and the files in the home are replaced with their "
+                 "permission bits and group only");
+  }
+  Result<std::optional<MountFound>> mount = mount_of(directory_);
+  if (!mount || !*mount) {
+    return;
+  }
+  const FileSystemKind kind = file_system_kind(**mount);
+  if (!kind.network) {
+    report_.note("HOMEPATH", "the home directory lies on " + kind.type +
+                                 ", a local file system: the locks keep apart every node of "
+                                 "this machine");
+    return;
+  }
+  report_.note("HOMEPATH",
+               "the home directory lies on " + kind.type + ", " + kind.lock_note +
+                   (kind.locks_reach_other_machines
+                        ? ""
+                        : "; the lock file keeps apart only the nodes of this machine") +
+                   "; every writer of FASTMOVE.DAT also holds the lock directory FASTMOVE.LKD, "
+                   "which the file server decides, so the nodes of every machine that shares "
+                   "the home keep out of each other's way");
+  if (!kind.lag_note.empty()) {
+    report_.note("HOMEPATH", kind.lag_note +
+                                 "; FMWATCH on this machine takes the calls that other machines' "
+                                 "nodes log that much later");
+  }
 }
 
 void HomeCheck::display_file() {

@@ -255,11 +255,9 @@ TEST(HomeCheck, NamesWhatIsWrongWithAHomeDirectory) {
        1},
       {"the example, which has no lock file yet", [](Home&) {},
        [](const Home& h) {
-         return Finding{"FASTMOVE.LCK",
-                        h.home() +
-                            "FASTMOVE.LCK is missing: FASTMOVE and TopBoard create it when they "
-                            "first run",
-                        false};
+         return Finding{
+             "FASTMOVE.LCK",
+             h.home() + "FASTMOVE.LCK is missing: FASTMOVE creates it when it first runs", false};
        },
        0},
       {"the configuration is missing", [](Home& h) { h.remove("FASTMOVE.CFG"); },

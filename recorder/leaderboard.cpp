@@ -27,7 +27,7 @@ Leaderboard::Leaderboard(std::string home, Clock::duration hold_limit)
 
 Leaderboard::~Leaderboard() {
   if (hold_) {
-    lock_->unlock();
+    unlock();
   }
 }
 
@@ -47,18 +47,55 @@ Result<std::size_t> Leaderboard::merge(Console& console, const Call& call, float
 }
 
 Status Leaderboard::begin() {
-  if (!lock_) {
-    lock_.emplace(TRY(LockFile::open(home_)));
-    lock_->set_wait(lock_wait_);
-  }
-  TRY(lock_->lock_exclusive());
+  TRY(lock());
   Result<Hold> loaded = load(leaderboard_path(home_));
   if (!loaded) {
-    lock_->unlock();
+    unlock();
     return loaded.error();
   }
   hold_.emplace(std::move(loaded).value());
   return ok_status();
+}
+
+// The lock file first: the nodes of this machine wait for each other there, and
+// only one of them at a time asks the server. Between tries neither lock is held,
+// so that the wait's bound and a stop end the wait for both.
+Status Leaderboard::lock() {
+  if (!lock_) {
+    lock_.emplace(TRY(LockFile::open(home_)));
+    lock_->set_wait(lock_wait_);
+    lock_directory_.emplace(home_);
+  }
+  bool directory_in_the_way = false;
+  const auto attempt = [&]() -> Result<bool> {
+    directory_in_the_way = false;
+    if (!TRY(lock_->try_lock_exclusive())) {
+      return false;
+    }
+    Result<bool> taken = lock_directory_->try_take();
+    if (taken && *taken) {
+      return true;
+    }
+    lock_->unlock();
+    directory_in_the_way = true;
+    return taken;
+  };
+  if (TRY(wait_for_lock(lock_wait_, lock_->path(), attempt))) {
+    return ok_status();
+  }
+  if (directory_in_the_way && lock_directory_->last_owner()) {
+    return SysError{lock_directory_->path(), locked_by_reason(*lock_directory_->last_owner())};
+  }
+  return SysError{lock_->path(), still_locked_reason(lock_wait_.limit)};
+}
+
+void Leaderboard::unlock() {
+  lock_directory_->release();
+  lock_->unlock();
+}
+
+Result<bool> Leaderboard::locks_still_held() {
+  return TRY(lock_->still_named()) && TRY(lock_directory_->still_ours());
 }
 
 // Probes, opens (creating a missing file with blank records) and reads the whole file.
@@ -81,7 +118,7 @@ Status Leaderboard::end() {
   Status written = write_back();
   hold_.reset();
   forget_held_calls();
-  lock_->unlock();
+  unlock();
   return written;
 }
 
@@ -102,7 +139,7 @@ Status Leaderboard::write_back() {
   constexpr int kRounds = 100;
   int relocks = 0;
   for (int round = 0; round < kRounds; ++round) {
-    if (relocks < kRelocks && !TRY(lock_->still_named())) {
+    if (relocks < kRelocks && !TRY(locks_still_held())) {
       ++relocks;
       TRY(merge_again_under_new_lock());
       continue;
@@ -118,8 +155,8 @@ Status Leaderboard::write_back() {
 }
 
 Status Leaderboard::merge_again_under_new_lock() {
-  lock_->unlock();
-  TRY(lock_->lock_exclusive());
+  unlock();
+  TRY(lock());
   Hold fresh = TRY(load(leaderboard_path(home_)));
   fresh.locked_at = hold_->locked_at;
   merge_held_calls_again(fresh.tables);

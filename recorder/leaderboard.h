@@ -21,6 +21,7 @@
 #include "bbs/speed_class.h"
 #include "leaderboard_merge.h"
 #include "platform/lock.h"
+#include "platform/lock_directory.h"
 #include "run/result.h"
 
 namespace fm {
@@ -79,6 +80,13 @@ class Leaderboard {
 
   // The exclusive lock taken, then the file loaded; a failure gives the lock up.
   Status begin();
+  // Both locks, as one wait bounds them: the lock file's (this machine's nodes)
+  // and the lock directory (every machine's); then their release.
+  Status lock();
+  void unlock();
+  // Whether both locks are still this hold's: the lock file still the one the
+  // name holds, the lock directory's owner record still this process's.
+  Result<bool> locks_still_held();
   static Result<Hold> load(const std::string& path);
   // Each merged class written once, then the file closed. When the lock file is no
   // longer the one the name holds, or the leaderboard was replaced by another
@@ -95,6 +103,7 @@ class Leaderboard {
   Clock::duration hold_limit_;
   // Opened once: closing any descriptor of it could drop a process's record lock.
   std::optional<LockFile> lock_;
+  std::optional<LockDirectory> lock_directory_;
   LockWait lock_wait_;
   std::optional<Hold> hold_;
   // The calls merged in the hold in progress. The storage stays from hold to hold,

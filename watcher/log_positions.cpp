@@ -1,6 +1,7 @@
 #include "log_positions.h"
 
 #include <charconv>
+#include <span>
 #include <vector>
 
 #include "platform/directory.h"
@@ -109,6 +110,15 @@ Result<std::optional<std::string>> read_position_file(const std::string& path) {
   std::string text = TRY(read_span(file, 0, kLongestFile));
   TRY(file.close());
   return std::optional<std::string>(std::move(text));
+}
+
+Result<bool> readable_to(const std::string& path, std::uint64_t size) {
+  if (size == 0) {
+    return true;
+  }
+  const File file = TRY(File::open_read(path));
+  char last = 0;
+  return TRY(read_filled_at(file, size - 1, std::span<char>(&last, 1))) == 1;
 }
 
 }  // namespace fm

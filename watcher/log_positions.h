@@ -50,6 +50,11 @@ std::optional<LogPositions> parse_positions(std::string_view text);
 Result<LogPosition> position_in(const std::string& path, std::uint64_t offset);
 // Whether the log at path, size bytes long, still holds the bytes seen before position.
 Result<bool> still_holds(const std::string& path, std::uint64_t size, const LogPosition& position);
+// Whether the log's bytes can be read up to size, as its stamp gave it: a network
+// client may report a size that its reads do not reach yet, while its cache lags
+// the server. Such a log waits for a later poll, so that a position never stands
+// past what was read.
+Result<bool> readable_to(const std::string& path, std::uint64_t size);
 
 // The file's text; nullopt when there is none.
 Result<std::optional<std::string>> read_position_file(const std::string& path);

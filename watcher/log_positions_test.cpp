@@ -59,5 +59,19 @@ TEST(LogPositions, ALogIsStillTheOneTakenWhileTheBytesBeforeThePositionStand) {
   std::filesystem::remove(path);
 }
 
+// A size that the reads do not reach (a network client's stamp ahead of its
+// reads) is not taken as read.
+TEST(LogPositions, ALogIsReadableOnlyUpToItsBytes) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("log_positions_readable_" + std::to_string(std::random_device()()));
+  std::ofstream(path, std::ios::binary) << std::string(100, 'a');
+  for (const auto& [size, readable] :
+       {std::pair<std::uint64_t, bool>{0, true}, {100, true}, {50, true}, {101, false}}) {
+    EXPECT_EQ(readable_to(path.string(), size).value(), readable) << size;
+  }
+  std::filesystem::remove(path);
+}
+
 }  // namespace
 }  // namespace fm

@@ -124,7 +124,7 @@ bool Watcher::poll(const StopWait& stop_wait) {
   std::erase_if(pending_, [&](const std::string& name) { return !logs->contains(name); });
   std::erase_if(backlogs_, [&](const auto& entry) { return !logs->contains(entry.first); });
   if (bulletin_pending_ && !stop_wait(0ns)) {
-    retry_bulletin(lock_wait_of(stop_wait));
+    retry_bulletin();
   }
   save_positions();
   return more;
@@ -262,6 +262,16 @@ bool Watcher::take_log(const std::string& name, const FileStamp& stamp, const St
     set_position(name, 0);
     return false;
   }
+  // A client that caches a file's size may report more than it can read yet: the
+  // log waits for a poll where its bytes reach that far.
+  Result<bool> readable = readable_to(path_of(name), stamp.size);
+  if (!readable || !*readable) {
+    if (!readable) {
+      report_once(name, readable.error());
+    }
+    pending_.insert(name);
+    return false;
+  }
   Result<LogTake> stretch = stretch_of(name, stamp);
   if (!stretch) {
     report_once(name, stretch.error());
@@ -285,7 +295,7 @@ bool Watcher::take_log(const std::string& name, const FileStamp& stamp, const St
   if (more) {
     pending_.insert(name);
   }
-  tell_taken(name, *taken, more, lock_wait);
+  tell_taken(name, *taken, more);
   return more;
 }
 
@@ -310,8 +320,7 @@ Result<LogTake> Watcher::stretch_of(const std::string& name, const FileStamp& st
 
 // A few calls are told one by one; a long stretch once it is all taken, in one line.
 // The bulletin is made once the leaderboard changed, after the calls of the take.
-void Watcher::tell_taken(const std::string& name, const TakenCalls& taken, bool more,
-                         const LockWait& lock_wait) {
+void Watcher::tell_taken(const std::string& name, const TakenCalls& taken, bool more) {
   const std::string node = *node_log_node(name);
   std::vector<std::string> parts;
   bool changed = taken.leaderboard_changed;
@@ -337,7 +346,7 @@ void Watcher::tell_taken(const std::string& name, const TakenCalls& taken, bool 
     parts.push_back(taken.stop->message);
   }
   if (make_bulletin_ && changed) {
-    parts.push_back(bulletin_outcome(node, lock_wait));
+    parts.push_back(bulletin_outcome(node));
   }
   tell_parts(node, parts);
 }
@@ -359,14 +368,10 @@ void Watcher::tell_parts(const std::string& node, const std::vector<std::string>
 }
 
 // A bulletin whose display file or any further form could not be written is made
-// again, whole, at the next poll; so is one that a stop ended while it waited.
-std::string Watcher::bulletin_outcome(const std::string& node, const LockWait& lock_wait) {
+// again, whole, at the next poll.
+std::string Watcher::bulletin_outcome(const std::string& node) {
   Console quiet;
-  Outcome<BulletinWritten> bulletin = make_bulletins(quiet, RunEnvironment{node, home_}, lock_wait);
-  if (bulletin.stopped() && bulletin.stop().asked) {
-    bulletin_pending_ = node;
-    return "the bulletin was not made before the stop";
-  }
+  Outcome<BulletinWritten> bulletin = make_bulletins(quiet, RunEnvironment{node, home_});
   if (bulletin.failed()) {
     bulletin_pending_ = node;
     report_once("bulletin", bulletin.error());
@@ -390,9 +395,9 @@ std::string Watcher::bulletin_outcome(const std::string& node, const LockWait& l
 }
 
 // A bulletin that failed is made at the next poll that can, with no call needed.
-void Watcher::retry_bulletin(const LockWait& lock_wait) {
+void Watcher::retry_bulletin() {
   const std::string node = *bulletin_pending_;
-  std::string outcome = bulletin_outcome(node, lock_wait);
+  std::string outcome = bulletin_outcome(node);
   if (!bulletin_pending_) {
     tell(node, outcome + " after all");
   }

@@ -75,10 +75,9 @@ class Watcher {
   // this poll took.
   bool take_log(const std::string& name, const FileStamp& stamp, const StopWait& stop_wait);
   Result<LogTake> stretch_of(const std::string& name, const FileStamp& stamp) const;
-  void tell_taken(const std::string& name, const TakenCalls& taken, bool more,
-                  const LockWait& lock_wait);
-  std::string bulletin_outcome(const std::string& node, const LockWait& lock_wait);
-  void retry_bulletin(const LockWait& lock_wait);
+  void tell_taken(const std::string& name, const TakenCalls& taken, bool more);
+  std::string bulletin_outcome(const std::string& node);
+  void retry_bulletin();
   // Records offset as taken in the log; a log that cannot be read keeps its old position.
   void set_position(const std::string& name, std::uint64_t offset);
   void save_positions();

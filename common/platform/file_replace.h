@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,9 @@ class FileReplacement {
  private:
   FileReplacement(std::string path, std::string target, std::string temporary, File file);
   SysError named(const SysError& error) const { return SysError{path_, error.reason}; }
+  // The rename, tried again while the file system refuses it for the old file
+  // being open; false when still_expected finds another file at the name first.
+  Result<bool> rename_into_place(const std::function<Result<bool>()>& still_expected);
 
   std::string path_;       // as given, for failure reports
   std::string target_;     // the name replaced: path, or what its symbolic links lead to

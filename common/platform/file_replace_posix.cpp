@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +28,15 @@ using posix::last_error;
 // random name is tried, as often as this.
 constexpr int kNameAttempts = 100;
 constexpr mode_t kPermissionBits = 07777;
+// A rename that the file system refuses while another program has the old file
+// open (an SMB client answers EEXIST, others EBUSY or EACCES) is tried again
+// this often, a pause apart: a reader holds the file open for a moment.
+constexpr int kRefusedRenameTries = 50;
+constexpr std::chrono::milliseconds kRefusedRenamePause{20};
+
+bool is_rename_refusal(int error) {
+  return error == EEXIST || error == EBUSY || error == ETXTBSY || error == EACCES;
+}
 
 // The file to be replaced, open for writing, and its status; none when there is no
 // file yet. It must be a regular file that we may write, which is what the open
@@ -69,18 +81,34 @@ Result<std::pair<std::string, int>> create_temporary(const std::string& target,
   return SysError{path, std::strerror(EEXIST)};
 }
 
-// The names of a file's extended attributes (its access list among them).
-std::vector<std::string> attribute_names(int handle) {
-  const ssize_t length = ::flistxattr(handle, nullptr, 0);
-  if (length <= 0) {
-    return {};
+// EOPNOTSUPP and ENOTSUP are one value on Linux, not on every system.
+bool is_unsupported(int error) {
+  // NOLINTNEXTLINE(misc-redundant-expression)
+  return error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// The names of a file's extended attributes (its access list among them); none
+// on a file system that has no extended attributes.
+Result<std::vector<std::string>> attribute_names(int handle, const std::string& path) {
+  std::string list;
+  for (;;) {
+    const ssize_t length = ::flistxattr(handle, nullptr, 0);
+    if (length < 0) {
+      if (is_unsupported(errno)) {
+        return std::vector<std::string>();
+      }
+      return last_error(path);
+    }
+    list.assign(static_cast<std::size_t>(length), '\0');
+    const ssize_t listed = length == 0 ? 0 : ::flistxattr(handle, list.data(), list.size());
+    if (listed >= 0) {
+      list.resize(static_cast<std::size_t>(listed));
+      break;
+    }
+    if (errno != ERANGE) {  // ERANGE: one was added meanwhile
+      return last_error(path);
+    }
   }
-  std::string list(static_cast<std::size_t>(length), '\0');
-  const ssize_t listed = ::flistxattr(handle, list.data(), list.size());
-  if (listed <= 0) {
-    return {};
-  }
-  list.resize(static_cast<std::size_t>(listed));
   std::vector<std::string> names;
   for (std::size_t start = 0; start < list.size();) {
     const std::size_t end = list.find('\0', start);
@@ -90,29 +118,49 @@ std::vector<std::string> attribute_names(int handle) {
   return names;
 }
 
-// The old file's extended attributes, its access list among them, set on the new
-// one, and those the new one inherited (a directory's default access list) and
-// the old one did not have removed. Where the file system or the running user's
-// rights refuse one, the new file goes without it: a missing access list entry or
-// attribute grants nobody more than the permission bits, the safe side.
-void copy_attributes(int from, int to) {
-  for (const std::string& name : attribute_names(to)) {
-    if (::fgetxattr(from, name.c_str(), nullptr, 0) < 0) {
-      static_cast<void>(::fremovexattr(to, name.c_str()));
-    }
-  }
-  for (const std::string& name : attribute_names(from)) {
-    const ssize_t length = ::fgetxattr(from, name.c_str(), nullptr, 0);
+// The value of one attribute; none when the file no longer has it.
+Result<std::optional<std::string>> attribute_value(int handle, const std::string& name,
+                                                   const std::string& path) {
+  for (;;) {
+    const ssize_t length = ::fgetxattr(handle, name.c_str(), nullptr, 0);
     if (length < 0) {
-      continue;
+      if (errno == ENODATA) {
+        return std::optional<std::string>();
+      }
+      return last_error(path);
     }
     std::string value(static_cast<std::size_t>(length), '\0');
-    const ssize_t read = ::fgetxattr(from, name.c_str(), value.data(), value.size());
+    const ssize_t read = ::fgetxattr(handle, name.c_str(), value.data(), value.size());
     if (read >= 0) {
-      static_cast<void>(
-          ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(read), 0));
+      value.resize(static_cast<std::size_t>(read));
+      return std::optional<std::string>(std::move(value));
+    }
+    if (errno != ERANGE) {
+      return last_error(path);
     }
   }
+}
+
+// The old file's extended attributes, its access list among them, set on the new
+// one, and those the new one inherited (a directory's default access list) and
+// the old one did not have removed. A file system without extended attributes
+// keeps none; any other failure fails the update, so that an access list is
+// never lost without a word (another node's user would be shut out later).
+Status copy_attributes(int from, int to, const std::string& path) {
+  for (const std::string& name : TRY(attribute_names(to, path))) {
+    if (!TRY(attribute_value(from, name, path)) && ::fremovexattr(to, name.c_str()) != 0 &&
+        errno != ENODATA) {
+      return last_error(path);
+    }
+  }
+  for (const std::string& name : TRY(attribute_names(from, path))) {
+    const std::optional<std::string> value = TRY(attribute_value(from, name, path));
+    if (value && ::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0 &&
+        !is_unsupported(errno)) {
+      return last_error(path);
+    }
+  }
+  return ok_status();
 }
 
 // The old file's group, its owner where the system lets us give it (root may hand
@@ -132,7 +180,7 @@ Status copy_rights(int handle, const OldFile& old, const std::string& path) {
   if (own.st_uid != old.status.st_uid) {
     TRY(posix::give_owner(handle, old.status.st_uid, static_cast<gid_t>(-1), path));
   }
-  copy_attributes(old.descriptor.get(), handle);
+  TRY(copy_attributes(old.descriptor.get(), handle, path));
   // After the owner: a change of owner clears the set-user-ID bit. After the access
   // list, which the bits then agree with.
   if (::fchmod(handle, old.status.st_mode & kPermissionBits) != 0) {
@@ -171,9 +219,7 @@ Result<bool> place_where_none_is(const std::string& temporary, const std::string
   if (errno == EEXIST) {
     return false;
   }
-  // EOPNOTSUPP and ENOTSUP are one value on Linux, not on every system.
-  // NOLINTNEXTLINE(misc-redundant-expression)
-  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOTSUP) {
+  if (errno != EPERM && !is_unsupported(errno)) {
     return last_error(path);
   }
   if (!TRY(names_expected(target, std::nullopt, path))) {
@@ -224,12 +270,29 @@ FileReplacement::~FileReplacement() {
   }
 }
 
+// The rename, tried again for a while where the file system refuses it because
+// the old file is open elsewhere; still_expected, asked before each try again,
+// ends the tries with false when the name holds another file by then.
+Result<bool> FileReplacement::rename_into_place(
+    const std::function<Result<bool>()>& still_expected) {
+  for (int attempt = 1;; ++attempt) {
+    if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
+      temporary_.clear();
+      return true;
+    }
+    if (!is_rename_refusal(errno) || attempt == kRefusedRenameTries) {
+      return last_error(path_);
+    }
+    std::this_thread::sleep_for(kRefusedRenamePause);
+    if (!TRY(still_expected())) {
+      return false;
+    }
+  }
+}
+
 Status FileReplacement::commit() {
   TRY(flush());
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    return last_error(path_);
-  }
-  temporary_.clear();
+  TRY(rename_into_place([] { return Result<bool>(true); }));
   return ok_status();
 }
 
@@ -251,16 +314,25 @@ Result<bool> FileReplacement::commit_over(std::optional<File>& loaded, const Loc
   const int handle = static_cast<int>(loaded->descriptor_.get());
   TRY(wait_for_lock(LockWait{kReplacedFileLockWait, wait.stop}, path_,
                     [&] { return try_exclusive_lock(handle, path_); }));
-  if (!TRY(names_expected(target_, TRY(loaded->identity()), path_))) {
+  const FileIdentity identity = TRY(loaded->identity());
+  if (!TRY(names_expected(target_, identity, path_))) {
     TRY(loaded->close());
     return false;
   }
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
+    temporary_.clear();
+    TRY(loaded->close());
+    return true;
+  }
+  if (!is_rename_refusal(errno)) {
     return last_error(path_);
   }
-  temporary_.clear();
+  // A file system that refuses a rename over a file open anywhere (this one's
+  // descriptor included): the old file closed, its name checked before each try.
   TRY(loaded->close());
-  return true;
+  const bool placed =
+      TRY(rename_into_place([&] { return names_expected(target_, identity, path_); }));
+  return placed;
 }
 
 bool lost_temporary(const SysError& error) {

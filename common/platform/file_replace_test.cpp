@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -230,6 +233,44 @@ void expect_failures(const std::vector<FailureCase>& cases,
     }
   }
 }
+
+#ifndef _WIN32
+// A rename that the file system refuses for a moment (here the directory's write
+// permission, taken away while the new file waits and given back 100 ms later) is
+// tried again, and the new file is put in place.
+TEST(FileReplacement, ARenameRefusedForAMomentIsTriedAgain) {
+  if (const std::optional<std::string> why = testing::permission_bits_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
+  TempDir dir;
+  dir.set_mode(".", perms::all);
+  const int status = testing::run_in_child([&] {
+    if (!testing::drop_root_privileges()) {
+      return 2;
+    }
+    const std::string own = dir.file("own");
+    if (::mkdir(own.c_str(), 0755) != 0) {
+      return 3;
+    }
+    std::ofstream(own + "/file", std::ios::binary) << "old";
+    Result<FileReplacement> replacement = FileReplacement::begin(own + "/file");
+    if (!replacement || !replacement->write_at(0, "new") || !replacement->flush() ||
+        ::chmod(own.c_str(), 0555) != 0) {
+      return 4;
+    }
+    std::thread give_back([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ::chmod(own.c_str(), 0755);
+    });
+    const Status committed = replacement->commit();
+    give_back.join();
+    std::ifstream in(own + "/file", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    return committed.ok() && bytes == "new" ? 0 : 5;
+  });
+  EXPECT_EQ(status, 0);
+}
+#endif
 
 TEST(FileReplacement, AFailureLeavesTheOldFileAndNoTemporaryFile) {
   expect_failures(

@@ -57,6 +57,17 @@ UniqueDescriptor create_lock_file(const std::string& name, const std::string& pa
   return created;
 }
 
+// Whether an exclusive create failed because another program made the file
+// first: EEXIST, or EPERM from a network client (sshfs) that lost the race on
+// the server; then the name is taken.
+bool made_by_another(const std::string& name) {
+  if (errno == EEXIST) {
+    return true;
+  }
+  struct stat status {};
+  return errno == EPERM && ::lstat(name.c_str(), &status) == 0;
+}
+
 // The lock file open for reading and writing, created when missing. Another
 // program may create or delete it between two steps: each is tried again then.
 UniqueDescriptor open_or_create(const std::string& name, const std::string& path) {
@@ -66,7 +77,7 @@ UniqueDescriptor open_or_create(const std::string& name, const std::string& path
       return opened;
     }
     UniqueDescriptor created = create_lock_file(name, path);
-    if (created.is_open() || errno != EEXIST) {
+    if (created.is_open() || !made_by_another(name)) {
       return created;
     }
   }

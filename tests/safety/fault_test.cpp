@@ -136,15 +136,14 @@ const FaultCase kCases[] = {
      },
      std::strerror(EFBIG), false, true, file_size_limits_unavailable},
     // A lock file of another user, mode 0600; one of mode 0000 stops its owner too.
-    {"LockFileThatMayNotBeOpened", Program::kBulletinMaker,
-     [](const TempDir& home, const TempDir& elsewhere, ProgramLaunch& launch) {
+    {"LockFileThatMayNotBeOpened", Program::kRecorder,
+     [](const TempDir& home, const TempDir&, ProgramLaunch& launch) {
        write_home(home);
        home.write("FASTMOVE.DAT", filled_leaderboard());
        home.write("FASTMOVE.LCK", "");
        home.set_mode("FASTMOVE.LCK", perms::none);
        home.set_mode(".", perms::all);
-       elsewhere.set_mode(".", perms::all);
-       launch = bulletin_launch(home.home(), elsewhere.home());
+       launch = recorder_launch(home.home(), 1);
        return home.file("FASTMOVE.LCK");
      },
      std::strerror(EACCES), true},
@@ -225,10 +224,15 @@ TEST_P(PlatformFailure, EndsWithOneErrorLineAndStatusOneAndKeepsTheFiles) {
   } else if (!fault.shows_listing) {
     EXPECT_EQ(outcome.out.find("The fastest movers"), std::string::npos) << outcome.out;
   }
-  // The lock file is the one file a failed run may leave that was not there.
+  // The lock file and the lock directory's spare are the only entries a failed
+  // run may leave that were not there.
   home_before.emplace("FASTMOVE.LCK", std::pair(std::filesystem::file_type::regular, ""));
   DirectoryEntries home_after = entries_of(home.path());
   home_after.emplace("FASTMOVE.LCK", std::pair(std::filesystem::file_type::regular, ""));
+  if (const auto spare = home_after.find("FASTMOVE.LKD.spare"); spare != home_after.end()) {
+    EXPECT_EQ(spare->second.first, std::filesystem::file_type::directory);
+    home_after.erase(spare);
+  }
   EXPECT_EQ(home_after, home_before);
   EXPECT_EQ(entries_of(elsewhere.path()), elsewhere_before);
 }
@@ -259,6 +263,30 @@ TEST(ReadOnlyHome, BulletinMakerStillWritesTheBulletin) {
   ASSERT_EQ(classes.count(16800), 1u);
   EXPECT_EQ(classes.at(16800).size(), 10u);
   EXPECT_EQ(classes.at(16800).front(), (ShownLeader{"Old Caller", "Proto1", 191}));
+}
+
+// The bulletin maker takes no lock: a lock file that its user may not open (another
+// user's, mode 0000) costs no bulletin.
+TEST(LockFileOfAnotherUser, DoesNotStopTheBulletinMaker) {
+  if (const std::optional<std::string> why = permission_bits_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
+  TempDir home;
+  TempDir bulletin_dir;
+  write_home(home);
+  home.write("FASTMOVE.DAT", filled_leaderboard());
+  home.write("FASTMOVE.LCK", "");
+  home.set_mode("FASTMOVE.LCK", perms::none);
+  home.set_mode(".", perms::all);
+  bulletin_dir.set_mode(".", perms::all);
+  ProgramLaunch launch = bulletin_launch(home.home(), bulletin_dir.home());
+  launch.as_ordinary_user = true;
+
+  const ProgramOutcome outcome = run_program(launch);
+
+  ASSERT_EQ(outcome.exit_status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(shown_leaders(bulletin_dir.read("FASTMOVE.BBS")).count(16800), 1u);
 }
 
 }  // namespace

@@ -10,12 +10,15 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -124,7 +127,6 @@ const ForeignLink kForeignLinks[] = {
     {"DisplayFileIntoRootsFile", "FASTMOVE.BBS", true, true},
     {"DanglingActivityLog", "Activity.001", false, false},
     {"DanglingLockFile", "FASTMOVE.LCK", false, false},
-    {"DanglingLockFileOfTheBulletinMaker", "FASTMOVE.LCK", false, true},
 };
 
 class ForeignLinkInHome : public SharedHome, public ::testing::WithParamInterface<ForeignLink> {};
@@ -410,6 +412,51 @@ TEST_F(SharedHome, NewLockFileIsOnlyTheUsersAndTheGroups) {
   }
 }
 
+// A lock directory that another user of the home made: an old record in it costs
+// a node nothing, one that the nodes may not read fails the run at once with one
+// line, as a lock file of another user does; neither makes a node wait.
+TEST_F(SharedHome, AnotherUsersLockDirectoryHoldsNoNodeUp) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    int status;
+  };
+  for (const Case& c : {Case{"an old record of another machine", 0755, 0},
+                        Case{"a directory the nodes may not read", 0700, 1}}) {
+    std::filesystem::remove_all(home_.file("FASTMOVE.LKD"));
+    share(home_, 0, 02775);
+    home_.write("FASTMOVE.DAT", filled_leaderboard());
+    ASSERT_EQ(::chown(home_.file("FASTMOVE.DAT").c_str(), kNodeUserA.uid, kBbsGroup), 0);
+    ASSERT_EQ(::chmod(home_.file("FASTMOVE.DAT").c_str(), 0664), 0);
+    std::filesystem::create_directory(home_.file("FASTMOVE.LKD"));
+    home_.write("FASTMOVE.LKD/owner",
+                "FASTMOVE lock\nmachine bbs-node9\nboot b\nprocess 4711\nstarted 1\ntoken t\n");
+    std::filesystem::last_write_time(
+        home_.file("FASTMOVE.LKD/owner"),
+        std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    for (const char* name : {"FASTMOVE.LKD", "FASTMOVE.LKD/owner"}) {
+      ASSERT_EQ(::chown(home_.file(name).c_str(), kStranger, kStranger), 0);
+    }
+    ASSERT_EQ(::chmod(home_.file("FASTMOVE.LKD").c_str(), c.mode), 0);
+    add_call(home_, 1, 1500);
+
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramOutcome outcome =
+        run_program(as_user(recorder_launch(home_.home(), 1), kNodeUserA));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
+    EXPECT_EQ(outcome.exit_status, c.status) << c.name << ": " << outcome.err;
+    if (c.status == 0) {
+      EXPECT_EQ(outcome.err, "") << c.name;
+      EXPECT_NE(home_.read("FASTMOVE.DAT"), filled_leaderboard()) << c.name;
+    } else {
+      EXPECT_EQ(outcome.err, "FASTMOVE: " + home_.file("FASTMOVE.LKD/owner") + ": " +
+                                 std::strerror(EACCES) + "\n")
+          << c.name;
+      EXPECT_EQ(home_.read("FASTMOVE.DAT"), filled_leaderboard()) << c.name;
+    }
+  }
+}
+
 // Two node users of one group take turns in a group-writable home without the
 // setgid bit: each keeps writing, and the leaderboard keeps the home's group.
 TEST_F(SharedHome, TwoUsersAlternatingBothKeepWriting) {
@@ -474,6 +521,32 @@ TEST_F(SharedHome, ReplacementKeepsTheAccessList) {
         run_program(as_user(recorder_launch(home_.home(), 2), kNodeUserB));
     ASSERT_EQ(outcome.exit_status, 0) << outcome.err;
     EXPECT_EQ(access_list(home_.file("FASTMOVE.DAT")), before) << "after round " << round;
+  }
+}
+
+// An attribute of the leaderboard that a node's user may read but not set on a
+// file (a file capability, which needs CAP_SETFCAP): the update fails with one
+// line rather than leave a file that lacks it, the old file stays byte for byte,
+// and no temporary file is left.
+TEST_F(SharedHome, AnAttributeThatCannotBeCopiedFailsTheUpdate) {
+  share(home_, 0, 02775);
+  home_.write("FASTMOVE.DAT", filled_leaderboard());
+  const std::string leaderboard = home_.file("FASTMOVE.DAT");
+  ASSERT_EQ(::chown(leaderboard.c_str(), kNodeUserA.uid, kBbsGroup), 0);
+  ASSERT_EQ(::chmod(leaderboard.c_str(), 0664), 0);
+  // Version 2 of a file capability: cap_net_bind_service permitted.
+  constexpr unsigned char kCapability[20] = {0, 0, 0, 2, 0, 4};
+  if (::setxattr(leaderboard.c_str(), "security.capability", kCapability, sizeof kCapability, 0) !=
+      0) {
+    GTEST_SKIP() << "no file capabilities here: " << std::strerror(errno);
+  }
+  add_call(home_, 2, 1450);
+  const ProgramOutcome outcome = run_program(as_user(recorder_launch(home_.home(), 2), kNodeUserB));
+  EXPECT_EQ(outcome.exit_status, 1) << outcome.err;
+  EXPECT_EQ(outcome.err, "FASTMOVE: " + leaderboard + ": " + std::strerror(EPERM) + "\n");
+  EXPECT_EQ(home_.read("FASTMOVE.DAT"), filled_leaderboard());
+  for (const auto& entry : std::filesystem::directory_iterator(home_.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
   }
 }
 
