@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "call.h"
-#include "call_block.h"
+#include "bbs/call_block.h"
 #include "sample_call.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "call.h"
-#include "call_block.h"
+#include "bbs/call_block.h"
 #include "console/console.h"
 #include "console/console_output.h"
 #include "sample_call.h"

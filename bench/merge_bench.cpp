@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "call.h"
-#include "call_block.h"
+#include "bbs/call_block.h"
 #include "leaderboard_merge.h"
 #include "sample_call.h"
 

@@ -13,10 +13,10 @@
 #include "bbs/leaderboard_file.h"
 #include "bbs/speed_class.h"
 #include "call.h"
-#include "call_block.h"
+#include "bbs/call_block.h"
 #include "console/console.h"
 #include "leaderboard_merge.h"
-#include "reverse_line_reader.h"
+#include "bbs/reverse_line_reader.h"
 #include "scratch_file.h"
 #include "text/text_ops.h"
 

@@ -11,15 +11,6 @@
 namespace fm {
 namespace {
 
-// Where the connect speed is read from when the header holds no " at ".
-constexpr std::size_t kSpeedFallbackColumn = 3;
-// The flag stands this many columns after the "M" of "MNP", or in this column.
-constexpr std::size_t kFlagOffset = 4;
-constexpr std::size_t kFlagFallbackColumn = 4;
-
-constexpr float kFastestSpeedClass = 16800;
-constexpr float kSpeedFiledAsFastest = 19200;
-
 constexpr std::size_t kReportWidth = 78;
 constexpr std::size_t kListTextColumn = 13;
 constexpr char kLineFeed = '\n';
@@ -67,56 +58,7 @@ void append_downloads(LineWriter& line, std::size_t count) {
   line += " to Check.";
 }
 
-// speed_text written over text, whose storage is reused.
-void assign_speed_text(float connect_speed, std::string& text) {
-  text.assign(number_text(connect_speed), 1);
-}
-
 }  // namespace
-
-MnpFlag MnpFlag::from_second_line(std::string_view line) {
-  const std::size_t mnp = search_position(line, "MNP");
-  const std::size_t column = mnp > 0 ? mnp + kFlagOffset : kFlagFallbackColumn;
-  if (column > line.size()) {
-    return MnpFlag();
-  }
-  return MnpFlag(line[column - 1]);
-}
-
-float connect_speed(std::string_view header_line) {
-  const std::size_t at = search_position(header_line, " at ");
-  const std::size_t from = at > 0 ? at + 3 : kSpeedFallbackColumn;
-  const float speed = to_stored(leading_value(from_column(header_line, from)));
-  return speed == kSpeedFiledAsFastest ? kFastestSpeedClass : speed;
-}
-
-std::string speed_text(float connect_speed) {
-  std::string text;
-  assign_speed_text(connect_speed, text);
-  return text;
-}
-
-std::optional<Call> parse_call(CallBlock block) {
-  Call call;
-  if (!parse_call(block, call)) {
-    return std::nullopt;
-  }
-  return call;
-}
-
-// A name ends at a " [", so a header line with a name always holds a "[".
-bool parse_call(CallBlock& block, Call& call) {
-  const std::optional<std::string_view> name = logged_caller_name(block.header_line);
-  if (!name) {
-    return false;
-  }
-  name_casing(*name, call.caller_name);
-  call.connect_speed = connect_speed(block.header_line);
-  assign_speed_text(call.connect_speed, call.speed_text);
-  call.mnp_flag = MnpFlag::from_second_line(block.second_line);
-  call.downloads.swap(block.downloads);
-  return true;
-}
 
 namespace {
 

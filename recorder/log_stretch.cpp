@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "call_block.h"
-#include "reverse_line_reader.h"
+#include "bbs/call_block.h"
+#include "bbs/reverse_line_reader.h"
 
 namespace fm {
 

@@ -9,10 +9,10 @@
 #include "bbs/config.h"
 #include "bbs/file_name.h"
 #include "call.h"
-#include "call_block.h"
+#include "bbs/call_block.h"
 #include "leaderboard.h"
 #include "leaderboard_merge.h"
-#include "reverse_line_reader.h"
+#include "bbs/reverse_line_reader.h"
 #include "run/run_context.h"
 
 namespace fm {

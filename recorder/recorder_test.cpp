@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bbs_files.h"
-#include "reverse_line_reader.h"
+#include "bbs/reverse_line_reader.h"
 #include "temp_dir.h"
 
 namespace fm {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reverse_line_reader.h"
+#include "bbs/reverse_line_reader.h"
 #include "run/result.h"
 
 namespace fm {

@@ -1,0 +1,79 @@
+// Taking a caller's call out of its call block.
+
+#include "bbs/logged_call.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "bbs/conversions.h"
+#include "text/text_ops.h"
+
+namespace fm {
+namespace {
+
+// Where the connect speed is read from when the header holds no " at ".
+constexpr std::size_t kSpeedFallbackColumn = 3;
+// The flag stands this many columns after the "M" of "MNP", or in this column.
+constexpr std::size_t kFlagOffset = 4;
+constexpr std::size_t kFlagFallbackColumn = 4;
+
+constexpr float kFastestSpeedClass = 16800;
+constexpr float kSpeedFiledAsFastest = 19200;
+
+// From column on (counted from 1); empty when the line ends before it.
+std::string_view from_column(std::string_view line, std::size_t column) {
+  return line.substr(std::min(line.size(), column - 1));
+}
+
+// speed_text written over text, whose storage is reused.
+void assign_speed_text(float connect_speed, std::string& text) {
+  text.assign(number_text(connect_speed), 1);
+}
+
+}  // namespace
+
+MnpFlag MnpFlag::from_second_line(std::string_view line) {
+  const std::size_t mnp = search_position(line, "MNP");
+  const std::size_t column = mnp > 0 ? mnp + kFlagOffset : kFlagFallbackColumn;
+  if (column > line.size()) {
+    return MnpFlag();
+  }
+  return MnpFlag(line[column - 1]);
+}
+
+float connect_speed(std::string_view header_line) {
+  const std::size_t at = search_position(header_line, " at ");
+  const std::size_t from = at > 0 ? at + 3 : kSpeedFallbackColumn;
+  const float speed = to_stored(leading_value(from_column(header_line, from)));
+  return speed == kSpeedFiledAsFastest ? kFastestSpeedClass : speed;
+}
+
+std::string speed_text(float connect_speed) {
+  std::string text;
+  assign_speed_text(connect_speed, text);
+  return text;
+}
+
+std::optional<Call> parse_call(CallBlock block) {
+  Call call;
+  if (!parse_call(block, call)) {
+    return std::nullopt;
+  }
+  return call;
+}
+
+// A name ends at a " [", so a header line with a name always holds a "[".
+bool parse_call(CallBlock& block, Call& call) {
+  const std::optional<std::string_view> name = logged_caller_name(block.header_line);
+  if (!name) {
+    return false;
+  }
+  name_casing(*name, call.caller_name);
+  call.connect_speed = connect_speed(block.header_line);
+  assign_speed_text(call.connect_speed, call.speed_text);
+  call.mnp_flag = MnpFlag::from_second_line(block.second_line);
+  call.downloads.swap(block.downloads);
+  return true;
+}
+
+}  // namespace fm
