@@ -1,5 +1,6 @@
 #include "log_check.h"
 
+#include "bbs/call_block.h"
 #include "bbs/caller_name.h"
 #include "text/text_ops.h"
 
@@ -8,7 +9,6 @@ namespace {
 
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
-constexpr std::string_view kSeparator = "-----";
 
 std::string count_of(std::uint64_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
@@ -66,7 +66,7 @@ void LogScan::take(char byte) {
 }
 
 void LogScan::end_line() {
-  if (line_.starts_with(kSeparator)) {
+  if (is_separator_line(line_)) {
     ++summary_.blocks;
     expecting_header_ = true;
   } else if (first_line_) {
@@ -130,9 +130,8 @@ void describe_log(const LogSummary& summary, const std::string& label, const std
                            " in LF alone; FASTMOVE reads each as part of the line before it");
   }
   if (summary.blocks == 0 && summary.bytes > 0) {
-    report.note(label,
-                "no separator line (\"-----\"): FASTMOVE takes all of it but the first line as "
-                "one call block");
+    report.note(label, "no separator line (\"" + std::string(kSeparatorMark) +
+                           "\"): FASTMOVE takes all of it but the first line as one call block");
   } else if (!summary.newest_block_is_call && summary.bytes > 0) {
     report.note(label,
                 "the newest block is no caller's call (its first line holds no \" [\" from "

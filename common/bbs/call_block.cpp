@@ -6,7 +6,7 @@
 namespace fm {
 
 bool is_separator_line(std::string_view line) {
-  return line.starts_with("-----");
+  return line.starts_with(kSeparatorMark);
 }
 
 bool is_download_line(std::string_view line) {
