@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bbs/call_block.h"
-#include "generated_log.h"
 #include "bbs/reverse_line_reader.h"
+#include "generated_log.h"
 
 namespace {
 

@@ -41,8 +41,12 @@ Leader Leader::from_entry(const Entry& entry) {
 }
 
 ClassScale ClassScale::from_first_leader(const Entry& entry, float mnp_factor) {
+  return of_speed(to_stored(leading_value(right_part(entry.text, kSpeedWidth))), mnp_factor);
+}
+
+ClassScale ClassScale::of_speed(float heading_speed, float mnp_factor) {
   ClassScale scale;
-  scale.heading_speed = to_stored(leading_value(right_part(entry.text, kSpeedWidth)));
+  scale.heading_speed = heading_speed;
   scale.nominal_rate = to_stored(std::floor(scale.heading_speed / kSpeedPerRate));
   scale.full_scale_rate =
       to_stored(static_cast<double>(scale.nominal_rate) * static_cast<double>(mnp_factor));

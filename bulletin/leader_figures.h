@@ -29,12 +29,15 @@ struct Leader {
   bool is_shown() const { return rate > 0; }
 };
 
-// The measures of a speed class, taken from its first shown leader.
+// The measures of a speed class: of the speed the configuration gives it, else
+// taken from its first shown leader.
 struct ClassScale {
-  float heading_speed = 0;    // leading value of the entry's last five characters
+  float heading_speed =
+      0;  // the class's speed, or the leading value of the entry's last five characters
   float nominal_rate = 0;     // floor(heading speed / 10)
   float full_scale_rate = 0;  // nominal rate x MNP factor
 
+  static ClassScale of_speed(float heading_speed, float mnp_factor);
   static ClassScale from_first_leader(const Entry& entry, float mnp_factor);
   // Bars need a positive nominal and full-scale rate: a heading speed below 10 or
   // an MNP factor of 0 or less leaves every bar of the class empty.

@@ -20,11 +20,12 @@ constexpr std::size_t kMnpExtraIndex = 0;
 constexpr std::size_t kShowTopIndex = 1;
 constexpr std::size_t kOutputIndex = 2;
 constexpr std::size_t kShowBaudIndex = 3;
-// The keys of the bulletin's further forms follow the four options' keys.
+constexpr std::size_t kClassesIndex = 4;
+// The keys of the bulletin's further forms follow the five options' keys.
 constexpr std::size_t kFirstFlavourIndex = kConfigKeys.size();
 constexpr std::array<std::string_view, kConfigKeys.size() + kFlavourKeys.size()> kAllKeys{
-    kConfigKeys[0],  kConfigKeys[1],  kConfigKeys[2],  kConfigKeys[3], kFlavourKeys[0],
-    kFlavourKeys[1], kFlavourKeys[2], kFlavourKeys[3], kFlavourKeys[4]};
+    kConfigKeys[0],  kConfigKeys[1],  kConfigKeys[2],  kConfigKeys[3],  kConfigKeys[4],
+    kFlavourKeys[0], kFlavourKeys[1], kFlavourKeys[2], kFlavourKeys[3], kFlavourKeys[4]};
 // A word shorter than this is taken for no key, however close.
 constexpr std::size_t kShortestKeyLike = 4;
 
@@ -139,19 +140,33 @@ std::optional<std::string> separator_fault(const ConfigLine& line, std::string_v
   return std::nullopt;
 }
 
+// The SHOWBAUD speed numbers that name classes, "16800, 14400, 9600, 2400, 1200 and 300".
+std::string class_names(const SpeedClasses& classes) {
+  std::vector<std::string> names;
+  for (int number = 1; number <= kSpeedClassCount; ++number) {
+    if (const std::optional<double> speed = classes.speed_number(SpeedClass(number))) {
+      names.push_back(shown_speed(*speed));
+    }
+  }
+  std::string text;
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    text += (index == 0 ? "" : index + 1 == names.size() ? " and " : ", ") + names[index];
+  }
+  return text;
+}
+
 // The faults of a SHOWBAUD list: items that name no class, the item that ends the
 // list early, and a list that selects nothing.
-std::vector<std::string> speed_list_faults(std::string_view value, const ClassSelection& classes) {
+std::vector<std::string> speed_list_faults(std::string_view value, const Options& options) {
   std::vector<std::string> faults;
-  for (const SpeedListItem& item : speed_list_items(value)) {
+  for (const SpeedListItem& item : speed_list_items(value, options.speed_classes)) {
     const std::size_t comma = item.rest.find(',');
     const std::string_view text = item.rest.substr(0, comma);
     const std::string_view after =
         comma == std::string_view::npos ? std::string_view() : item.rest.substr(comma + 1);
     if (item.speed_number > 0 && !item.named) {
-      std::string fault = shown_speed(item.speed_number) +
-                          " names no class (the classes are 16800, 14400, 9600, 2400, 1200 and "
-                          "300)";
+      std::string fault = shown_speed(item.speed_number) + " names no class (the classes are " +
+                          class_names(options.speed_classes) + ")";
       if (trim_right(skip_blanks(text)).find(' ') != std::string::npos) {
         fault += "; the blanks join the speeds into one number: separate them with \",\"";
       }
@@ -167,7 +182,7 @@ std::vector<std::string> speed_list_faults(std::string_view value, const ClassSe
       }
     }
   }
-  if (classes == ClassSelection::none()) {
+  if (options.classes == ClassSelection::none()) {
     faults.emplace_back("no class is selected, so the bulletin shows no leader");
   }
   return faults;
@@ -199,7 +214,16 @@ std::vector<std::string> value_faults(std::size_t key_index, const ConfigLine& l
       }
       break;
     case kShowBaudIndex:
-      faults = speed_list_faults(value, options.classes);
+      faults = speed_list_faults(value, options);
+      break;
+    case kClassesIndex:
+      if (!SpeedClasses::from_list(value)) {
+        faults.push_back(
+            "the value is no list of one to five different whole speeds above 0, "
+            "so the leaderboard's own classes apply; write " +
+            std::string(kClassesKey) + "=" + std::string(kExampleClassesList) +
+            ", with the speeds your callers connect at");
+      }
       break;
     default: {
       const std::string name = line.value_as_written(key);
@@ -292,17 +316,17 @@ void ConfigCheck::finish() {
                     "the end-of-file character (code 26) after this line ends the file, and "
                     "the programs read nothing after it; remove it");
   }
+  // CLASSES is named only where a line sets it, like the further forms' keys.
   std::string text = "in force:";
-  for (std::size_t index = 0; index < kConfigKeys.size(); ++index) {
-    text += std::string(index == 0 ? " " : "; ") + std::string(kConfigKeys[index]) + " " +
-            setting(index, set_on_[index] == 0 ? " by default" : "");
-  }
-  for (std::size_t index = kFirstFlavourIndex; index < kAllKeys.size(); ++index) {
-    if (set_on_[index] != 0) {
-      text += "; " + std::string(kAllKeys[index]) + " " + setting(index, "");
+  for (std::size_t index = 0; index < kAllKeys.size(); ++index) {
+    if (index < kClassesIndex || set_on_[index] != 0) {
+      text += std::string(index == 0 ? " " : "; ") + std::string(kAllKeys[index]) + " " +
+              setting(index, set_on_[index] == 0 ? " by default" : "");
     }
   }
-  report_.note(label_, text + "; FASTMOVE reads MNPEXTRA alone");
+  report_.note(
+      label_, text + (set_on_[kClassesIndex] == 0 ? "; FASTMOVE reads MNPEXTRA alone"
+                                                  : "; FASTMOVE reads MNPEXTRA and CLASSES alone"));
 }
 
 void ConfigCheck::note_text_after_end(std::string_view bytes) {
@@ -405,8 +429,8 @@ void ConfigCheck::unkeyed_line(const std::string& where, const std::string& raw,
       after_word.front() == '=') {
     report_.note(where,
                  in_quotes(raw) + " sets nothing: " + shown(word) +
-                     " is no key (the keys are MNPEXTRA, SHOWTOP, OUTPUT, SHOWBAUD, ANSIFILE, "
-                     "UTF8FILE, ASCIIFILE, HTMLFILE and JSONFILE)");
+                     " is no key (the keys are MNPEXTRA, SHOWTOP, OUTPUT, SHOWBAUD, CLASSES, "
+                     "ANSIFILE, UTF8FILE, ASCIIFILE, HTMLFILE and JSONFILE)");
   }
 }
 
@@ -450,7 +474,14 @@ std::string ConfigCheck::setting(std::size_t key_index, std::string_view how) co
     case kOutputIndex:
       return in_quotes(current.display_file) + std::string(how);
     case kShowBaudIndex:
-      return class_list(current.classes) + std::string(how);
+      return class_list(current.classes, current.speed_classes) + std::string(how);
+    case kClassesIndex:
+      return (current.speed_classes.configured()
+                  ? class_names(current.speed_classes) + " for classes 1 to " +
+                        std::to_string(current.speed_classes.speeds().size()) +
+                        ", every other speed in class 6"
+                  : std::string("the leaderboard's own classes")) +
+             std::string(how);
     default: {
       const std::optional<std::string>& name =
           current.flavour_files[key_index - kFirstFlavourIndex];
@@ -459,12 +490,14 @@ std::string ConfigCheck::setting(std::size_t key_index, std::string_view how) co
   }
 }
 
-std::string class_list(const ClassSelection& classes) {
+std::string class_list(const ClassSelection& classes, const SpeedClasses& speed_classes) {
   std::string list;
   for (int number = 1; number <= kSpeedClassCount; ++number) {
     const SpeedClass speed_class(number);
     if (classes.contains(speed_class)) {
-      list += (list.empty() ? "" : ", ") + shown_number(to_stored(speed_class.speed_number()));
+      const std::optional<double> speed = speed_classes.speed_number(speed_class);
+      list += (list.empty() ? "" : ", ") +
+              (speed ? shown_number(to_stored(*speed)) : "class " + std::to_string(number));
     }
   }
   return list.empty() ? "no class" : list;

@@ -57,8 +57,8 @@ class ConfigCheck {
   std::size_t end_line_ = 0;  // the last line before code 26
 };
 
-// The speeds a class selection names, "16800, 2400", or "no class".
-std::string class_list(const ClassSelection& classes);
+// The speeds a class selection names in the classes given, "16800, 2400", or "no class".
+std::string class_list(const ClassSelection& classes, const SpeedClasses& speed_classes);
 
 // Damerau-Levenshtein distance of two short texts (adjacent transpositions count one).
 std::size_t edit_distance(std::string_view a, std::string_view b);

@@ -115,13 +115,13 @@ TEST(ConfigCheck, SaysWhatEachLineSetsAndWhatItProbablyMeant) {
        true},
       {"COLOR=1",
        "\"COLOR=1\" sets nothing: COLOR is no key (the keys are MNPEXTRA, SHOWTOP, OUTPUT, "
-       "SHOWBAUD, ANSIFILE, UTF8FILE, ASCIIFILE, HTMLFILE and JSONFILE)",
+       "SHOWBAUD, CLASSES, ANSIFILE, UTF8FILE, ASCIIFILE, HTMLFILE and JSONFILE)",
        false},
       {"; SHOWTOP=5 shows five", nullptr, false},
       {"Leaders shown for each class", nullptr, false},
       {"INPUT=x",
        "\"INPUT=x\" sets nothing: INPUT is no key (the keys are MNPEXTRA, SHOWTOP, OUTPUT, "
-       "SHOWBAUD, ANSIFILE, UTF8FILE, ASCIIFILE, HTMLFILE and JSONFILE)",
+       "SHOWBAUD, CLASSES, ANSIFILE, UTF8FILE, ASCIIFILE, HTMLFILE and JSONFILE)",
        false},
       {"AnsiFile=Top.ans", "\"AnsiFile=Top.ans\" sets ANSIFILE to \"Top.ans\"", false},
       {"HTMLFILE=/srv/www/top.html",

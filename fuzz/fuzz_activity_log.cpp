@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "bbs/call_block.h"
 #include "bbs/leaderboard_file.h"
+#include "bbs/reverse_line_reader.h"
 #include "bbs/speed_class.h"
 #include "call.h"
-#include "bbs/call_block.h"
 #include "console/console.h"
 #include "leaderboard_merge.h"
-#include "bbs/reverse_line_reader.h"
 #include "scratch_file.h"
 #include "text/text_ops.h"
 
@@ -65,12 +65,12 @@ void check_reverse_reading(const std::string& path, std::string_view log) {
 void merge_block(fm::Console& console, std::vector<fm::WorkTable>& leaderboard,
                  fm::CallBlock block) {
   require(block.downloads.size() <= fm::kMaxDownloads);
-  std::optional<fm::Call> call = fm::parse_call(std::move(block));
+  std::optional<fm::Call> call = fm::parse_call(std::move(block), fm::SpeedClasses());
   if (!call) {
     return;
   }
   fm::print_call_report(console, *call, fm::RecorderMode::kWholeLog);
-  const fm::SpeedClass speed_class = fm::SpeedClass::for_speed_text(call->speed_text);
+  const fm::SpeedClass speed_class = call->speed_class;
   fm::WorkTable& table = leaderboard[static_cast<std::size_t>(speed_class.number() - 1)];
   fm::merge_call(console, table, *call, kDefaultMnpFactor);
   const fm::ClassEntries entries = table.class_entries();

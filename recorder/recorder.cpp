@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "bbs/banner.h"
+#include "bbs/call_block.h"
 #include "bbs/config.h"
 #include "bbs/file_name.h"
+#include "bbs/reverse_line_reader.h"
 #include "call.h"
-#include "bbs/call_block.h"
 #include "leaderboard.h"
 #include "leaderboard_merge.h"
-#include "bbs/reverse_line_reader.h"
 #include "run/run_context.h"
 
 namespace fm {
@@ -46,12 +46,13 @@ std::string activity_log_path(const RunContext& context) {
 class Recorder {
  public:
   // log_end: where the log is taken to end, when not at its end on disk.
-  Recorder(Console& console, RecorderContext context, float mnp_factor, std::string log_path,
+  Recorder(Console& console, RecorderContext context, const Options& options, std::string log_path,
            std::optional<std::uint64_t> log_end, Leaderboard::Clock::duration hold_limit,
            LockWait lock_wait)
       : console_(console),
         context_(std::move(context)),
-        mnp_factor_(mnp_factor),
+        mnp_factor_(options.mnp_factor),
+        classes_(options.speed_classes),
         log_path_(std::move(log_path)),
         log_end_(log_end),
         leaderboard_(context_.home, hold_limit) {
@@ -75,6 +76,7 @@ class Recorder {
   Console& console_;
   RecorderContext context_;
   float mnp_factor_;
+  SpeedClasses classes_;
   std::string log_path_;
   std::optional<std::uint64_t> log_end_;
   Leaderboard leaderboard_;
@@ -121,7 +123,7 @@ Status Recorder::whole_log(ReverseLineReader& log) {
 
 // A call whose merge fails is still reported; its list is not printed over.
 Status Recorder::merge_block(CallBlock& block) {
-  if (!parse_call(block, call_)) {
+  if (!parse_call(block, call_, classes_)) {
     return ok_status();
   }
   print_call_report(console_, call_, context_.mode);
@@ -157,7 +159,7 @@ Status Recorder::output_status() const {
 
 struct RecorderSetup {
   RecorderContext context;
-  float mnp_factor = 0;
+  Options options;
   std::string log_path;  // as the file's name stands on disk
 };
 
@@ -171,7 +173,7 @@ Outcome<RecorderSetup> prepare_run(Console& console, const RecorderInput& input)
   const Options options =
       TRY(configured_options(context->home, recorder_config_missing_stop(context->home)));
   console.end_line();
-  return RecorderSetup{std::move(*context), options.mnp_factor, ""};
+  return RecorderSetup{std::move(*context), options, ""};
 }
 
 // Up to the point where the log is walked.
@@ -190,7 +192,7 @@ Outcome<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
 Outcome<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
                                     std::chrono::steady_clock::duration hold_limit) {
   RecorderSetup setup = TRY(prepare(console, input));
-  Recorder recorder(console, std::move(setup.context), setup.mnp_factor, std::move(setup.log_path),
+  Recorder recorder(console, std::move(setup.context), setup.options, std::move(setup.log_path),
                     std::nullopt, hold_limit, LockWait{});
   TRY(recorder.run());
   return recorder.recorded();
@@ -201,7 +203,7 @@ Outcome<RecordedCalls> record_call_ending_at(Console& console, const RecorderInp
                                              const LockWait& lock_wait) {
   RecorderSetup setup = TRY(prepare_run(console, input));
   setup.context.mode = RecorderMode::kAfterCall;
-  Recorder recorder(console, std::move(setup.context), setup.mnp_factor, log_path, end,
+  Recorder recorder(console, std::move(setup.context), setup.options, log_path, end,
                     kLeaderboardHoldLimit, lock_wait);
   TRY(recorder.run());
   return recorder.recorded();

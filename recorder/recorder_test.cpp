@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "bbs_files.h"
 #include "bbs/reverse_line_reader.h"
+#include "bbs_files.h"
 #include "temp_dir.h"
 
 namespace fm {

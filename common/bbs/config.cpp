@@ -123,7 +123,7 @@ std::string ConfigLine::value_as_written(std::string_view key) const {
   return middle_part(as_written_, value_column(key));
 }
 
-std::vector<SpeedListItem> speed_list_items(std::string_view value) {
+std::vector<SpeedListItem> speed_list_items(std::string_view value, const SpeedClasses& classes) {
   std::vector<SpeedListItem> items;
   std::string_view rest = value;
   while (true) {
@@ -132,7 +132,7 @@ std::vector<SpeedListItem> speed_list_items(std::string_view value) {
       items.push_back(SpeedListItem{rest, speed_number, std::nullopt});
       break;
     }
-    items.push_back(SpeedListItem{rest, speed_number, SpeedClass::named_by(speed_number)});
+    items.push_back(SpeedListItem{rest, speed_number, classes.named_by(speed_number)});
     const std::size_t comma = rest.find(',');
     if (comma == std::string_view::npos) {
       break;
@@ -142,9 +142,9 @@ std::vector<SpeedListItem> speed_list_items(std::string_view value) {
   return items;
 }
 
-ClassSelection parse_speed_list(std::string_view value) {
+ClassSelection parse_speed_list(std::string_view value, const SpeedClasses& classes) {
   ClassSelection selection = ClassSelection::none();
-  for (const SpeedListItem& item : speed_list_items(value)) {
+  for (const SpeedListItem& item : speed_list_items(value, classes)) {
     if (item.named) {
       selection.select(*item.named);
     }
@@ -165,7 +165,12 @@ void OptionsBuilder::apply(std::string_view line) {
     options_.display_file = prepared.value_as_written(kOutputKey);
   }
   if (prepared.carries(kShowBaudKey)) {
-    options_.classes = parse_speed_list(prepared.value(kShowBaudKey));
+    show_baud_ = prepared.value(kShowBaudKey);
+  }
+  if (prepared.carries(kClassesKey)) {
+    const std::optional<SpeedClasses> listed = SpeedClasses::from_list(prepared.value(kClassesKey));
+    options_.speed_classes = listed.value_or(SpeedClasses());
+    classes_rejected_ = !listed;
   }
   for (std::size_t index = 0; index < kFlavourKeys.size(); ++index) {
     if (prepared.carries(kFlavourKeys[index])) {
@@ -177,6 +182,9 @@ void OptionsBuilder::apply(std::string_view line) {
 Options OptionsBuilder::options() const {
   Options completed = options_;
   completed.mnp_factor = to_stored(double{mnp_extra_part_} + double{kMnpBase});
+  if (show_baud_) {
+    completed.classes = parse_speed_list(*show_baud_, completed.speed_classes);
+  }
   return completed;
 }
 

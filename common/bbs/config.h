@@ -23,6 +23,8 @@ struct Options {
   float slot_limit = 10;
   std::string display_file = "FASTMOVE.BBS";
   ClassSelection classes = ClassSelection::all();
+  // What files calls into the classes and names them: CLASSES, or the leaderboard's own.
+  SpeedClasses speed_classes;
   // Indexed by Flavour; a file name kept in its case as written, like the display file's.
   std::array<std::optional<std::string>, kFlavourCount> flavour_files{};
 
@@ -62,8 +64,11 @@ inline constexpr std::string_view kMnpExtraKey = "MNPEXTRA";
 inline constexpr std::string_view kShowTopKey = "SHOWTOP";
 inline constexpr std::string_view kOutputKey = "OUTPUT";
 inline constexpr std::string_view kShowBaudKey = "SHOWBAUD";
-inline constexpr std::array<std::string_view, 4> kConfigKeys{kMnpExtraKey, kShowTopKey, kOutputKey,
-                                                             kShowBaudKey};
+inline constexpr std::string_view kClassesKey = "CLASSES";
+// A CLASSES list for the speeds that emulated modems and telnet bridges report.
+inline constexpr std::string_view kExampleClassesList = "115200,57600,38400,19200,9600";
+inline constexpr std::array<std::string_view, 5> kConfigKeys{kMnpExtraKey, kShowTopKey, kOutputKey,
+                                                             kShowBaudKey, kClassesKey};
 
 // The keys of the bulletin's further forms, indexed by Flavour. None begins with
 // another key, so no line that set something before sets anything else now.
@@ -101,22 +106,28 @@ struct SpeedListItem {
 
 // The items of a SHOWBAUD value, "," separated, as far as they are read: the list
 // ends after its last item or at the first item without a positive number, which
-// is the last one given.
-std::vector<SpeedListItem> speed_list_items(std::string_view value);
+// is the last one given. Each names a class by its speed number in those classes.
+std::vector<SpeedListItem> speed_list_items(std::string_view value, const SpeedClasses& classes);
 
 // The class selection of a SHOWBAUD value: the classes its items name.
-ClassSelection parse_speed_list(std::string_view value);
+ClassSelection parse_speed_list(std::string_view value, const SpeedClasses& classes);
 
 // Takes configuration lines one at a time, so that a file of any size is read in
 // bounded memory. The last line for a key decides.
 class OptionsBuilder {
  public:
   void apply(std::string_view line);
-  // The options with the MNP factor completed.
+  // The options with the MNP factor completed and SHOWBAUD read in the classes in
+  // force, whichever of SHOWBAUD and CLASSES came first.
   Options options() const;
+  // Whether the CLASSES line in force holds no list of classes, so that the
+  // leaderboard's own classes apply.
+  bool classes_rejected() const { return classes_rejected_; }
 
  private:
   float mnp_extra_part_ = 0.3f;  // the default allowance of 30 percent
+  std::optional<std::string> show_baud_;
+  bool classes_rejected_ = false;
   Options options_;
 };
 

@@ -17,9 +17,6 @@ constexpr std::size_t kSpeedFallbackColumn = 3;
 constexpr std::size_t kFlagOffset = 4;
 constexpr std::size_t kFlagFallbackColumn = 4;
 
-constexpr float kFastestSpeedClass = 16800;
-constexpr float kSpeedFiledAsFastest = 19200;
-
 // From column on (counted from 1); empty when the line ends before it.
 std::string_view from_column(std::string_view line, std::size_t column) {
   return line.substr(std::min(line.size(), column - 1));
@@ -41,11 +38,11 @@ MnpFlag MnpFlag::from_second_line(std::string_view line) {
   return MnpFlag(line[column - 1]);
 }
 
-float connect_speed(std::string_view header_line) {
+float connect_speed(std::string_view header_line, const SpeedClasses& classes) {
   const std::size_t at = search_position(header_line, " at ");
   const std::size_t from = at > 0 ? at + 3 : kSpeedFallbackColumn;
   const float speed = to_stored(leading_value(from_column(header_line, from)));
-  return speed == kSpeedFiledAsFastest ? kFastestSpeedClass : speed;
+  return classes.filed_speed(speed);
 }
 
 std::string speed_text(float connect_speed) {
@@ -54,23 +51,24 @@ std::string speed_text(float connect_speed) {
   return text;
 }
 
-std::optional<Call> parse_call(CallBlock block) {
+std::optional<Call> parse_call(CallBlock block, const SpeedClasses& classes) {
   Call call;
-  if (!parse_call(block, call)) {
+  if (!parse_call(block, call, classes)) {
     return std::nullopt;
   }
   return call;
 }
 
 // A name ends at a " [", so a header line with a name always holds a "[".
-bool parse_call(CallBlock& block, Call& call) {
+bool parse_call(CallBlock& block, Call& call, const SpeedClasses& classes) {
   const std::optional<std::string_view> name = logged_caller_name(block.header_line);
   if (!name) {
     return false;
   }
   name_casing(*name, call.caller_name);
-  call.connect_speed = connect_speed(block.header_line);
+  call.connect_speed = connect_speed(block.header_line, classes);
   assign_speed_text(call.connect_speed, call.speed_text);
+  call.speed_class = classes.class_of(call.connect_speed, call.speed_text);
   call.mnp_flag = MnpFlag::from_second_line(block.second_line);
   call.downloads.swap(block.downloads);
   return true;

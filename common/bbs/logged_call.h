@@ -10,6 +10,7 @@
 
 #include "bbs/call_block.h"
 #include "bbs/caller_name.h"
+#include "bbs/speed_class.h"
 
 namespace fm {
 
@@ -33,21 +34,25 @@ class MnpFlag {
 
 struct Call {
   std::string caller_name;
-  float connect_speed = 0;  // 0 for a local call; 19200 already taken as 16800
-  std::string speed_text;   // the connect speed's digits, "0" for a local call
+  // As the classes file it (the leaderboard's own take 19200 as 16800); 0 for a
+  // local call.
+  float connect_speed = 0;
+  std::string speed_text;  // the connect speed's digits, "0" for a local call
   MnpFlag mnp_flag;
   std::vector<std::string> downloads;  // newest first
+  SpeedClass speed_class = SpeedClass(kSpeedClassCount);
 };
 
-float connect_speed(std::string_view header_line);
+// The connect speed of a header line as the classes file it.
+float connect_speed(std::string_view header_line, const SpeedClasses& classes);
 // The number text without its sign position: 16800 gives '16800'.
 std::string speed_text(float connect_speed);
 
 // A caller's call block has "[" in its header line and a caller name; any other
 // block gives nullopt.
-std::optional<Call> parse_call(CallBlock block);
+std::optional<Call> parse_call(CallBlock block, const SpeedClasses& classes);
 // The same into call, whose storage is reused: false for a block that is no
 // caller's. The block and the call trade their download tables.
-bool parse_call(CallBlock& block, Call& call);
+bool parse_call(CallBlock& block, Call& call, const SpeedClasses& classes);
 
 }  // namespace fm

@@ -36,22 +36,26 @@ TEST(CallerName, NoneWithoutABracketAfterColumnSix) {
 }
 
 TEST(ConnectSpeed, ReadAfterTheFirstAtOrFromColumnThree) {
+  const SpeedClasses configured = *SpeedClasses::from_list("115200,57600,19200");
   const struct {
     const char* header;
     float speed;
     const char* text;
+    float configured_speed;  // as a CLASSES list files it: no 19200 rule
   } cases[] = {
-      {"18:02 JOHN SMITH [Node 3] at 14400", 14400, "14400"},
-      {"18:02 JOHN SMITH [Node 3] at 19200/ARQ", 16800, "16800"},
-      {"18:02 JOHN SMITH [Node 3] at 2400 at 9600", 2400, "2400"},
-      {"18:02 SYSOP [Node 3] at Local", 0, "0"},
-      {"18:02 KATE [Node 3]", 0, "0"},  // no " at ": the text from column 3, ':02 KATE ...'
-      {"  9600 KATE [1]", 9600, "9600"},
-      {"18:02 BIG [1] at 1234567890", 1234567936, "1.234568E+09"},
+      {"18:02 JOHN SMITH [Node 3] at 14400", 14400, "14400", 14400},
+      {"18:02 JOHN SMITH [Node 3] at 19200/ARQ", 16800, "16800", 19200},
+      {"18:02 JOHN SMITH [Node 3] at 2400 at 9600", 2400, "2400", 2400},
+      {"18:02 SYSOP [Node 3] at Local", 0, "0", 0},
+      {"18:02 KATE [Node 3]", 0, "0", 0},  // no " at ": the text from column 3, ':02 KATE ...'
+      {"  9600 KATE [1]", 9600, "9600", 9600},
+      {"18:02 BIG [1] at 1234567890", 1234567936, "1.234568E+09", 1234567936},
+      {"18:02 ANNA [1] at 115200", 115200, "115200", 115200},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(connect_speed(c.header), c.speed) << c.header;
-    EXPECT_EQ(speed_text(connect_speed(c.header)), c.text) << c.header;
+    EXPECT_EQ(connect_speed(c.header, SpeedClasses()), c.speed) << c.header;
+    EXPECT_EQ(speed_text(connect_speed(c.header, SpeedClasses())), c.text) << c.header;
+    EXPECT_EQ(connect_speed(c.header, configured), c.configured_speed) << c.header;
   }
 }
 
@@ -82,7 +86,7 @@ TEST(ParseCall, CallersBlockGivesEverythingTheMergeNeeds) {
   block.header_line = "18:02 GREG WILLIAMS [Node 1] at 14400";
   block.second_line = "18:02 Connect 14400/ARQ/V32bis MNP:Y";
   block.downloads = {"newer [DL] (CPS = 1)", "older [DL] (CPS = 2)"};
-  const std::optional<Call> call = parse_call(block);
+  const std::optional<Call> call = parse_call(block, SpeedClasses());
   ASSERT_TRUE(call.has_value());
   EXPECT_EQ(call->caller_name, "Greg Williams");
   EXPECT_EQ(call->connect_speed, 14400);
@@ -95,14 +99,14 @@ TEST(ParseCall, BlocksThatAreNoCallsArePassedOver) {
   CallBlock event;
   event.line_count = 2;
   event.header_line = "17:05 Node 1 started, waiting for calls";
-  EXPECT_FALSE(parse_call(event).has_value());
+  EXPECT_FALSE(parse_call(event, SpeedClasses()).has_value());
 
   CallBlock nothing;
-  EXPECT_FALSE(parse_call(nothing).has_value());
+  EXPECT_FALSE(parse_call(nothing, SpeedClasses()).has_value());
 
   CallBlock bracket_without_name_end;
   bracket_without_name_end.header_line = "17:05[Event] nightly maintenance";
-  EXPECT_FALSE(parse_call(bracket_without_name_end).has_value());
+  EXPECT_FALSE(parse_call(bracket_without_name_end, SpeedClasses()).has_value());
 }
 
 }  // namespace
