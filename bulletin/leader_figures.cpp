@@ -72,8 +72,12 @@ int LeaderFigures::excess_part_length() const {
   return bar_length - nominal_part_length();
 }
 
-std::string rate_label(float rate) {
+std::string rate_label(float rate, RateLabelFit fit) {
+  constexpr std::size_t kFiveDigits = 5;
   const std::string digits = middle_part(number_text(rate), 2);
+  if (fit == RateLabelFit::kFiveDigits && digits.size() == kFiveDigits) {
+    return digits + " cps";
+  }
   return right_part(blanks(kRateLabelWidth) + digits + " cps ", kRateLabelWidth);
 }
 

@@ -56,8 +56,16 @@ struct LeaderFigures {
   int excess_part_length() const;
 };
 
+// How a rate label fits a rate of five digits, which only a line faster than 16800
+// carries.
+enum class RateLabelFit {
+  kLastFourDigits,  // as the leaderboard's own classes show it: '6501 cps '
+  kFiveDigits,      // whole, the blank after "cps" given up: '16501 cps'
+};
+
 // The rate right-aligned in four positions and " cps "; of a longer number only
-// the last four characters stay: ' 230 cps ', '1650 cps '.
-std::string rate_label(float rate);
+// the last four characters stay: ' 230 cps ', '1650 cps '. A five-digit rate is
+// shown as fit says; the label is always nine characters.
+std::string rate_label(float rate, RateLabelFit fit = RateLabelFit::kLastFourDigits);
 
 }  // namespace fm

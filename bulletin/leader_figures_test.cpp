@@ -146,6 +146,11 @@ TEST(RateLabelTest, KeepsTheLastNineCharactersOfTheRateAndCps) {
                                          {123.25f, "3.25 cps "}}) {
     EXPECT_EQ(rate_label(c.rate), c.label) << c.rate;
   }
+  const std::pair<float, const char*> five_digits[] = {
+      {16501, "16501 cps"}, {1650, "1650 cps "}, {123456, "3456 cps "}, {12345.5f, "45.5 cps "}};
+  for (const auto& [rate, label] : five_digits) {
+    EXPECT_EQ(rate_label(rate, RateLabelFit::kFiveDigits), label) << rate;
+  }
 }
 
 }  // namespace
