@@ -58,7 +58,7 @@ struct DownloadFields {
 DownloadFields download_fields(std::string_view download_line, std::int32_t cap) {
   DownloadFields fields;
   fields.rate = rate_text(download_line);
-  fields.value = to_stored(leading_value(fields.rate));
+  fields.value = rate_value(fields.rate);
   if (static_cast<double>(fields.value) > cap) {
     fields.rate = {};
     fields.value = 0;

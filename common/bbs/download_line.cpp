@@ -2,6 +2,7 @@
 
 #include "bbs/download_line.h"
 
+#include "bbs/conversions.h"
 #include "text/text_ops.h"
 
 namespace fm {
@@ -30,6 +31,10 @@ std::string_view rate_text(std::string_view download_line) {
   const std::string_view text = text_after(download_line, "CPS =");
   const std::size_t bracket = search_position(text, ")");
   return bracket == 0 ? text : text.substr(0, bracket - 1);
+}
+
+float rate_value(std::string_view rate_text) {
+  return to_stored(leading_value(rate_text));
 }
 
 }  // namespace fm

@@ -38,11 +38,14 @@ MnpFlag MnpFlag::from_second_line(std::string_view line) {
   return MnpFlag(line[column - 1]);
 }
 
-float connect_speed(std::string_view header_line, const SpeedClasses& classes) {
+float logged_connect_speed(std::string_view header_line) {
   const std::size_t at = search_position(header_line, " at ");
   const std::size_t from = at > 0 ? at + 3 : kSpeedFallbackColumn;
-  const float speed = to_stored(leading_value(from_column(header_line, from)));
-  return classes.filed_speed(speed);
+  return to_stored(leading_value(from_column(header_line, from)));
+}
+
+float connect_speed(std::string_view header_line, const SpeedClasses& classes) {
+  return classes.filed_speed(logged_connect_speed(header_line));
 }
 
 std::string speed_text(float connect_speed) {

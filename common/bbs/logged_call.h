@@ -43,6 +43,9 @@ struct Call {
   SpeedClass speed_class = SpeedClass(kSpeedClassCount);
 };
 
+// The connect speed of a header line as the log gives it: the number after the
+// first " at ", or from column 3 without one; 0 for "Local".
+float logged_connect_speed(std::string_view header_line);
 // The connect speed of a header line as the classes file it.
 float connect_speed(std::string_view header_line, const SpeedClasses& classes);
 // The number text without its sign position: 16800 gives '16800'.
