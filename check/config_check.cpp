@@ -155,6 +155,15 @@ std::string class_names(const SpeedClasses& classes) {
   return text;
 }
 
+// The speeds a CLASSES list gives classes 1 to 5, "115200, 57600".
+std::string configured_speeds(const SpeedClasses& classes) {
+  std::string text;
+  for (const float speed : classes.speeds()) {
+    text += (text.empty() ? "" : ", ") + shown_speed(speed);
+  }
+  return text;
+}
+
 // The faults of a SHOWBAUD list: items that name no class, the item that ends the
 // list early, and a list that selects nothing.
 std::vector<std::string> speed_list_faults(std::string_view value, const Options& options) {
@@ -477,7 +486,7 @@ std::string ConfigCheck::setting(std::size_t key_index, std::string_view how) co
       return class_list(current.classes, current.speed_classes) + std::string(how);
     case kClassesIndex:
       return (current.speed_classes.configured()
-                  ? class_names(current.speed_classes) + " for classes 1 to " +
+                  ? configured_speeds(current.speed_classes) + " for classes 1 to " +
                         std::to_string(current.speed_classes.speeds().size()) +
                         ", every other speed in class 6"
                   : std::string("the leaderboard's own classes")) +

@@ -12,6 +12,7 @@
 #include "bbs/config.h"
 #include "bbs/file_name.h"
 #include "bbs/leaderboard_file.h"
+#include "call_survey.h"
 #include "config_check.h"
 #include "leaderboard_check.h"
 #include "log_check.h"
@@ -64,6 +65,9 @@ std::string bytes_text(std::uint64_t size) {
   return std::to_string(size) + (size == 1 ? " byte" : " bytes");
 }
 
+// The findings of the logs' calls together, as they meet in one leaderboard.
+constexpr std::string_view kSurveyLabel = "Calls";
+
 class HomeCheck {
  public:
   explicit HomeCheck(const CheckEnvironment& environment) : environment_(environment) {}
@@ -86,7 +90,7 @@ class HomeCheck {
   bool home_directory();
   void configuration();
   void activity_logs();
-  void activity_log(const std::string& name, bool of_node);
+  void activity_log(const std::string& name, bool of_node, CallSurvey& survey);
   void case_variants(const std::vector<std::string>& logs);
   void leaderboard();
   void lock_file();
@@ -303,10 +307,12 @@ void HomeCheck::activity_logs() {
     logs.push_back(node_log);
   }
   std::sort(logs.begin(), logs.end());
+  CallSurvey survey(options_, mnp_extra_);
   for (const std::string& name : logs) {
-    activity_log(name, name == node_log);
+    activity_log(name, name == node_log, survey);
   }
   case_variants(logs);
+  survey.describe(std::string(kSurveyLabel), report_);
 }
 
 // The BBS sees names without regard to case, so two logs of one node are a live
@@ -324,7 +330,7 @@ void HomeCheck::case_variants(const std::vector<std::string>& logs) {
   }
 }
 
-void HomeCheck::activity_log(const std::string& name, bool of_node) {
+void HomeCheck::activity_log(const std::string& name, bool of_node, CallSurvey& survey) {
   const std::optional<SystemFile> file = look_up(directory_ + name, name, report_);
   if (!file) {
     return;
@@ -346,6 +352,9 @@ void HomeCheck::activity_log(const std::string& name, bool of_node) {
   }
   describe_log(scan.finish(), name,
                where_found(*file) + (of_node ? ", the log of node " + shown(*node_) : ""), report_);
+  if (const Status surveyed = survey_log(file->resolved, survey); !surveyed) {
+    report_.problem(name, "cannot be read: " + surveyed.error().reason);
+  }
 }
 
 void HomeCheck::leaderboard() {
@@ -370,8 +379,8 @@ void HomeCheck::leaderboard() {
     report_.problem(file->label, "cannot be read: " + bytes.error().reason);
     return;
   }
-  check_leaderboard(*bytes, file->status.size, options_.mnp_factor, mnp_extra_, file->label,
-                    report_);
+  check_leaderboard(*bytes, file->status.size, options_.mnp_factor, mnp_extra_,
+                    options_.speed_classes, file->label, report_);
 }
 
 void HomeCheck::lock_file() {

@@ -34,7 +34,7 @@ std::string with_record(std::string bytes, int number, const std::string& text) 
 
 std::vector<std::string> problems(std::string_view bytes, std::uint64_t size) {
   CheckReport report;
-  check_leaderboard(bytes, size, kDefaultFactor, 30, "FASTMOVE.DAT", report);
+  check_leaderboard(bytes, size, kDefaultFactor, 30, SpeedClasses(), "FASTMOVE.DAT", report);
   std::vector<std::string> texts;
   for (const Finding& finding : report.findings()) {
     if (finding.problem) {
@@ -46,7 +46,8 @@ std::vector<std::string> problems(std::string_view bytes, std::uint64_t size) {
 
 TEST(LeaderboardCheck, ABlankFileHasNoLeaderAndNoProblem) {
   CheckReport report;
-  check_leaderboard(blank_file(), kFileLength, kDefaultFactor, 30, "FASTMOVE.DAT", report);
+  check_leaderboard(blank_file(), kFileLength, kDefaultFactor, 30, SpeedClasses(), "FASTMOVE.DAT",
+                    report);
   ASSERT_EQ(report.findings().size(), 6U);
   EXPECT_EQ(report.findings().front().text, "16800: no leader");
   EXPECT_EQ(report.findings().back().text, "300 and all other speeds: no leader");
@@ -58,7 +59,7 @@ TEST(LeaderboardCheck, NamesTheLeadersOfAClass) {
       with_record(with_record(blank_file(), 11, entry("1610", "Mike", "14400")), 12,
                   entry("1499", "Linda Chen", "14400"));
   CheckReport report;
-  check_leaderboard(bytes, kFileLength, kDefaultFactor, 30, "FASTMOVE.DAT", report);
+  check_leaderboard(bytes, kFileLength, kDefaultFactor, 30, SpeedClasses(), "FASTMOVE.DAT", report);
   EXPECT_EQ(report.findings()[1].text,
             "14400: 2 leaders, at the top 1610 cps by Mike, Zmodem with MNP");
 }
