@@ -73,7 +73,9 @@ class CallSurvey {
 };
 
 // Reads the newest call blocks of the log at path into survey, from its end back to
-// at most kSurveyedLogBytes before it.
+// kSurveyedLogBytes before it: the block that reaches past that, and every older
+// one, is left out. The reading ends at the first fetch past it, so at most one
+// more fetch is read.
 Status survey_log(const std::string& path, CallSurvey& survey);
 
 // The smallest whole MNPEXTRA whose cap at the connect speed admits the rate; none
