@@ -1,5 +1,7 @@
 #include "log_check.h"
 
+#include <algorithm>
+
 #include "bbs/call_block.h"
 #include "bbs/caller_name.h"
 #include "text/text_ops.h"
@@ -35,11 +37,35 @@ std::string line_ends(const LogSummary& summary) {
 
 }  // namespace
 
+// The bytes between two CRs are taken as a run, so that a log of gigabytes is
+// read at the speed of the search for its CRs; the CRs and the byte after each
+// are taken one by one.
 void LogScan::feed(std::string_view bytes) {
   summary_.bytes += bytes.size();
-  for (const char byte : bytes) {
-    take(byte);
+  while (!bytes.empty()) {
+    if (after_cr_) {
+      take(bytes.front());
+      bytes.remove_prefix(1);
+      continue;
+    }
+    const std::size_t cr = bytes.find(kCarriageReturn);
+    take_run(bytes.substr(0, cr));
+    if (cr == std::string_view::npos) {
+      return;
+    }
+    take(kCarriageReturn);
+    bytes.remove_prefix(cr + 1);
   }
+}
+
+// Bytes without a CR, none of them right after a CR: part of the line.
+void LogScan::take_run(std::string_view run) {
+  // A LF inside a line is rare, so it is searched for rather than counted byte by byte.
+  for (std::size_t lf = run.find(kLineFeed); lf != std::string_view::npos;
+       lf = run.find(kLineFeed, lf + 1)) {
+    ++summary_.lf_ends;
+  }
+  line_.append(run.substr(0, kMaxTextLength - std::min(line_.size(), kMaxTextLength)));
 }
 
 void LogScan::take(char byte) {

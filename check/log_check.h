@@ -36,6 +36,7 @@ class LogScan {
 
  private:
   void take(char byte);
+  void take_run(std::string_view run);
   void end_line();
 
   LogSummary summary_;
