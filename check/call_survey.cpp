@@ -172,6 +172,7 @@ void CallSurvey::describe_shared_class(const std::string& label, CheckReport& re
     return;
   }
   std::vector<std::string> names;
+  names.reserve(shared.size());
   for (const float speed : shared) {
     names.push_back(shown_number(speed));
   }
@@ -203,10 +204,11 @@ void CallSurvey::describe_long_speeds(const std::string& label, CheckReport& rep
       report.note(label, text + "; its class is headed and measured by the " +
                              std::string(kClassesKey) + " speed " + seen.speed_text);
     } else {
-      report.problem(label, text + ": a class headed by such a record reads \"at " + kept +
-                                " baud\" and measures its leaders against a tenth of their "
-                                "speed; name " +
-                                seen.speed_text + " in " + std::string(kClassesKey));
+      std::string fault = text;
+      fault += ": a class headed by such a record reads \"at " + kept;
+      fault += " baud\" and measures its leaders against a tenth of their speed; name ";
+      fault += seen.speed_text + " in " + std::string(kClassesKey);
+      report.problem(label, fault);
     }
   }
 }
@@ -249,6 +251,7 @@ void CallSurvey::suggest_classes(const std::string& label, CheckReport& report) 
   std::sort(by_calls.begin(), by_calls.end(), std::greater<>());
   by_calls.resize(std::min(by_calls.size(), kNamedClassCount));
   std::vector<float> chosen;
+  chosen.reserve(by_calls.size());
   for (const auto& [calls, speed] : by_calls) {
     chosen.push_back(speed);
   }

@@ -39,18 +39,18 @@ TEST(ConnectSpeed, ReadAfterTheFirstAtOrFromColumnThree) {
   const SpeedClasses configured = *SpeedClasses::from_list("115200,57600,19200");
   const struct {
     const char* header;
-    float speed;
     const char* text;
+    float speed;
     float configured_speed;  // as a CLASSES list files it: no 19200 rule
   } cases[] = {
-      {"18:02 JOHN SMITH [Node 3] at 14400", 14400, "14400", 14400},
-      {"18:02 JOHN SMITH [Node 3] at 19200/ARQ", 16800, "16800", 19200},
-      {"18:02 JOHN SMITH [Node 3] at 2400 at 9600", 2400, "2400", 2400},
-      {"18:02 SYSOP [Node 3] at Local", 0, "0", 0},
-      {"18:02 KATE [Node 3]", 0, "0", 0},  // no " at ": the text from column 3, ':02 KATE ...'
-      {"  9600 KATE [1]", 9600, "9600", 9600},
-      {"18:02 BIG [1] at 1234567890", 1234567936, "1.234568E+09", 1234567936},
-      {"18:02 ANNA [1] at 115200", 115200, "115200", 115200},
+      {"18:02 JOHN SMITH [Node 3] at 14400", "14400", 14400, 14400},
+      {"18:02 JOHN SMITH [Node 3] at 19200/ARQ", "16800", 16800, 19200},
+      {"18:02 JOHN SMITH [Node 3] at 2400 at 9600", "2400", 2400, 2400},
+      {"18:02 SYSOP [Node 3] at Local", "0", 0, 0},
+      {"18:02 KATE [Node 3]", "0", 0, 0},  // no " at ": the text from column 3, ':02 KATE ...'
+      {"  9600 KATE [1]", "9600", 9600, 9600},
+      {"18:02 BIG [1] at 1234567890", "1.234568E+09", 1234567936, 1234567936},
+      {"18:02 ANNA [1] at 115200", "115200", 115200, 115200},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(connect_speed(c.header, SpeedClasses()), c.speed) << c.header;
