@@ -16,11 +16,6 @@ constexpr std::size_t kListTextColumn = 13;
 constexpr char kLineFeed = '\n';
 constexpr char kCursorUp = 30;
 
-// From column on (counted from 1); empty when the line ends before it.
-std::string_view from_column(std::string_view line, std::size_t column) {
-  return line.substr(std::min(line.size(), column - 1));
-}
-
 // Pieces put one after another on a line of fixed width; what goes past its end is cut.
 class LineWriter {
  public:

@@ -17,11 +17,6 @@ constexpr std::size_t kSpeedFallbackColumn = 3;
 constexpr std::size_t kFlagOffset = 4;
 constexpr std::size_t kFlagFallbackColumn = 4;
 
-// From column on (counted from 1); empty when the line ends before it.
-std::string_view from_column(std::string_view line, std::size_t column) {
-  return line.substr(std::min(line.size(), column - 1));
-}
-
 // speed_text written over text, whose storage is reused.
 void assign_speed_text(float connect_speed, std::string& text) {
   text.assign(number_text(connect_speed), 1);
