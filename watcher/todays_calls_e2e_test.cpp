@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -251,6 +252,61 @@ TEST_F(TodaysBulletin, AListThatIsNoClassListLeavesTheOwnClasses) {
     EXPECT_EQ(bulletin_of("MNPEXTRA=30\r\n" + std::string(bad)), own) << bad;
     EXPECT_EQ(home_.read("FASTMOVE.DAT"), own_board) << bad;
   }
+}
+
+// --check's lines that begin with the label.
+std::vector<std::string> check_lines(const std::string& out, const std::string& label) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end = out.find('\n'); end != std::string::npos; end = out.find('\n', start)) {
+    const std::string line = out.substr(start, end - start);
+    if (line.starts_with(label + ": ")) {
+      lines.push_back(line.substr(label.size() + 2));
+    }
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool any_holds(const std::vector<std::string>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(), [&text](const std::string& line) {
+    return line.find(text) != std::string::npos;
+  });
+}
+
+TEST(TodaysCalls, CheckExplainsTheBoardAndNamesTheRecordsOfFormerClasses) {
+  TempDir home;
+  home.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n");
+  home.write("Activity.001", todays_log());
+  ASSERT_EQ(run_program(recorder_launch(home.home(), 1, {"1"})).exit_status, 0);
+  const ProgramOutcome before = run_program(recorder_launch(home.home(), 1, {"--check"}));
+  EXPECT_EQ(before.exit_status, 1);
+  const std::vector<std::string> calls = check_lines(before.out, "Calls");
+  EXPECT_TRUE(any_holds(calls, "115200, 57600, 38400 and 33600 share class 6")) << before.out;
+  EXPECT_TRUE(any_holds(calls, "MNPEXTRA=615 would admit them all")) << before.out;
+  EXPECT_TRUE(any_holds(calls, "a line for these calls: CLASSES=115200,57600,38400,33600,19200"))
+      << before.out;
+
+  home.write("FASTMOVE.CFG", "MNPEXTRA=30\r\n" + std::string(kTodaysClasses));
+  const ProgramOutcome changed = run_program(recorder_launch(home.home(), 1, {"--check"}));
+  EXPECT_EQ(changed.exit_status, 1);
+  const std::vector<std::string> board = check_lines(changed.out, "FASTMOVE.DAT");
+  EXPECT_TRUE(any_holds(board,
+                        "record 1 (115200) recorded at 16800, which belongs in 300 and all "
+                        "other speeds"))
+      << changed.out;
+  EXPECT_TRUE(any_holds(board, "recorded at 11520, which belongs in 115200")) << changed.out;
+  // Only the speeds in no list are left to share the class of other speeds.
+  EXPECT_TRUE(any_holds(check_lines(changed.out, "Calls"), "33600 and 2400 share class 6"))
+      << changed.out;
+  EXPECT_EQ(check_lines(changed.out, "Calls").front().find("the newest 10 callers' calls"), 0U);
+
+  // The rebuild the finding asks for leaves no record out of its class.
+  home.write("FASTMOVE.DAT", "");
+  ASSERT_EQ(run_program(recorder_launch(home.home(), 1, {"1"})).exit_status, 0);
+  const ProgramOutcome rebuilt = run_program(recorder_launch(home.home(), 1, {"--check"}));
+  EXPECT_FALSE(any_holds(check_lines(rebuilt.out, "FASTMOVE.DAT"), "which belongs in"))
+      << rebuilt.out;
 }
 
 TEST(TodaysCalls, TheWatchFilesThemAsTheProgramsRunByHand) {
