@@ -37,7 +37,13 @@ struct ClassScale {
   float nominal_rate = 0;     // floor(heading speed / 10)
   float full_scale_rate = 0;  // nominal rate x MNP factor
 
+  // Bars end here at the longest: at full scale for a class of a configured
+  // speed, whose admitted rates reach it and whose lines must fit the screen.
+  int longest_bar = kMaxBarLength;
+
   static ClassScale of_speed(float heading_speed, float mnp_factor);
+  // A class headed by the speed CLASSES gives it.
+  static ClassScale of_configured_speed(float speed, float mnp_factor);
   static ClassScale from_first_leader(const Entry& entry, float mnp_factor);
   // Bars need a positive nominal and full-scale rate: a heading speed below 10 or
   // an MNP factor of 0 or less leaves every bar of the class empty.

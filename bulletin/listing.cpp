@@ -17,8 +17,9 @@ ListedClass list_class(SpeedClass speed_class, const ClassEntries& entries, int 
       continue;
     }
     if (listed.leaders.empty()) {
-      listed.scale = configured_speed ? ClassScale::of_speed(*configured_speed, mnp_factor)
-                                      : ClassScale::from_first_leader(entry, mnp_factor);
+      listed.scale = configured_speed
+                         ? ClassScale::of_configured_speed(*configured_speed, mnp_factor)
+                         : ClassScale::from_first_leader(entry, mnp_factor);
     }
     const LeaderFigures figures = LeaderFigures::measure(leader.rate, listed.scale);
     const int rank = static_cast<int>(listed.leaders.size()) + 1;
