@@ -65,5 +65,43 @@ TEST_F(ExampleHome, GivesTheSameFilesAndScreensOnEverySystem) {
   EXPECT_EQ(home_.read("FASTMOVE.BBS"), expected("FASTMOVE.BBS"));
 }
 
+std::string todays_file(const std::string& name) {
+  std::ifstream in(std::filesystem::path(TODAYS_CALLS_DIR) / name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Today's calls (57600, 38400, 115200, 2400, 33600, 19200, local; rates at and above
+// the cap) without CLASSES: every byte the programs write and show is what the
+// build before CLASSES wrote, the broken class of all other speeds included.
+TEST(TodaysCallsWithoutClasses, GiveTheFilesAndScreensOfTheBuildBeforeClasses) {
+  TempDir home;
+  home.write("FASTMOVE.CFG", todays_file("FASTMOVE.CFG"));
+  home.write("Activity.001", todays_file("Activity.001"));
+  ProgramLaunch whole_log;
+  whole_log.binary = recorder_binary();
+  whole_log.arguments = {"1"};
+  whole_log.environment = {{"HOMEPATH", home.home()}};
+  const struct {
+    const char* name;
+    ProgramLaunch launch;
+    const char* screen;
+  } steps[] = {
+      {"whole log", whole_log, "expected/FASTMOVE-1.out"},
+      {"after a call", recorder_launch(home.home(), 1), "expected/FASTMOVE-after.out"},
+      {"bulletin", bulletin_launch(home.home(), home.path().string()), "expected/TopBoard.out"},
+  };
+  for (const auto& step : steps) {
+    const ProgramOutcome outcome = run_program(step.launch);
+    EXPECT_EQ(outcome.exit_status, 0) << step.name;
+    EXPECT_EQ(outcome.err, "") << step.name;
+    EXPECT_EQ(outcome.out, todays_file(step.screen)) << step.name;
+  }
+  for (const char* file :
+       {"FASTMOVE.DAT", "FASTMOVE.BBS", "TOP.ANS", "TOP.UTF", "TOP.ASC", "TOP.HTM", "TOP.JSN"}) {
+    EXPECT_EQ(home.read(file), todays_file(std::string("expected/") + file)) << file;
+  }
+}
+
 }  // namespace
 }  // namespace fm::testing
