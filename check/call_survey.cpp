@@ -66,7 +66,7 @@ float factor_of_extra(int extra) {
 }
 
 bool admits(float connect_speed, int extra, float rate) {
-  return static_cast<double>(rate) <= plausibility_cap(connect_speed, factor_of_extra(extra));
+  return within_cap(rate, plausibility_cap(connect_speed, factor_of_extra(extra)));
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ void CallSurvey::take_downloads(const Call& call) {
   const std::int32_t cap = plausibility_cap(call.connect_speed, options_.mnp_factor);
   for (const std::string& download : call.downloads) {
     const float rate = rate_value(rate_text(download));
-    if (!(static_cast<double>(rate) > cap)) {
+    if (within_cap(rate, cap)) {
       continue;
     }
     if (!(call.connect_speed > 0)) {

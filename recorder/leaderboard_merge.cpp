@@ -59,7 +59,7 @@ DownloadFields download_fields(std::string_view download_line, std::int32_t cap)
   DownloadFields fields;
   fields.rate = rate_text(download_line);
   fields.value = rate_value(fields.rate);
-  if (static_cast<double>(fields.value) > cap) {
+  if (!within_cap(fields.value, cap)) {
     fields.rate = {};
     fields.value = 0;
   }
