@@ -105,7 +105,8 @@ void LogScan::end_line() {
     summary_.newest_block_is_call = name.has_value();
     if (name) {
       ++summary_.calls;
-      summary_.newest_caller = name_casing(*name);
+      // Only the newest caller is named: the name is cased once, at the end.
+      newest_header_.swap(line_);
     }
   }
   first_line_ = false;
@@ -122,6 +123,9 @@ LogSummary LogScan::finish() {
   }
   if (expecting_header_) {
     summary_.newest_block_is_call = false;
+  }
+  if (const std::optional<std::string_view> name = logged_caller_name(newest_header_)) {
+    summary_.newest_caller = name_casing(*name);
   }
   return summary_;
 }

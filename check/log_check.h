@@ -41,6 +41,7 @@ class LogScan {
 
   LogSummary summary_;
   std::string line_;
+  std::string newest_header_;  // the header line of the newest caller's call
   bool first_line_ = true;
   bool after_cr_ = false;
   bool expecting_header_ = false;
