@@ -330,7 +330,7 @@ void ConfigCheck::finish() {
   for (std::size_t index = 0; index < kAllKeys.size(); ++index) {
     if (index < kClassesIndex || set_on_[index] != 0) {
       text += std::string(index == 0 ? " " : "; ") + std::string(kAllKeys[index]) + " " +
-              setting(index, set_on_[index] == 0 ? " by default" : "");
+              setting(index, set_on_[index] == 0 ? " by default" : "", options());
     }
   }
   report_.note(
@@ -378,12 +378,14 @@ void ConfigCheck::keyed_line(const std::string& where, std::size_t number, const
   if (key_index == kMnpExtraIndex) {
     mnp_extra_ = to_stored(leading_value(line.value(key)));
   }
-  std::string text = in_quotes(raw) + " sets " + std::string(key) + " to " + setting(key_index, "");
+  const Options judged = judged_options(key_index, line);
+  std::string text =
+      in_quotes(raw) + " sets " + std::string(key) + " to " + setting(key_index, "", judged);
   std::vector<std::string> faults;
   if (std::optional<std::string> fault = separator_fault(line, key)) {
     faults.push_back(std::move(*fault));
   } else {
-    faults = value_faults(key_index, line, options());
+    faults = value_faults(key_index, line, judged);
   }
   for (const std::string& fault : faults) {
     text += "; " + fault;
@@ -472,8 +474,19 @@ void ConfigCheck::bare_line_feeds(const std::string& where, std::size_t number,
   }
 }
 
-std::string ConfigCheck::setting(std::size_t key_index, std::string_view how) const {
-  const Options current = options();
+// A SHOWBAUD line selects by the classes of the whole file, wherever its CLASSES
+// line stands, and is judged so.
+Options ConfigCheck::judged_options(std::size_t key_index, const ConfigLine& line) const {
+  Options judged = options();
+  if (key_index == kShowBaudIndex && file_classes_) {
+    judged.speed_classes = *file_classes_;
+    judged.classes = parse_speed_list(line.value(kAllKeys[key_index]), *file_classes_);
+  }
+  return judged;
+}
+
+std::string ConfigCheck::setting(std::size_t key_index, std::string_view how,
+                                 const Options& current) const {
   switch (key_index) {
     case kMnpExtraIndex:
       return shown_number(mnp_extra_) + std::string(how) + " (MNP factor " +

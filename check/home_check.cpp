@@ -263,6 +263,11 @@ void HomeCheck::configuration() {
   }
   report_.note(file->label, where_found(*file) + ", " + bytes_text(file->status.size));
   ConfigCheck check(file->resolved.substr(last_component_start(file->resolved)), report_);
+  // The file read once before, for the classes its SHOWBAUD lines name; a failure
+  // is told by the reading below.
+  if (const Result<Options> whole = read_config(file->resolved)) {
+    check.judge_show_baud_by(whole->speed_classes);
+  }
   const Status read = read_pieces(file->resolved, [&check](std::string_view bytes) -> Result<bool> {
     check.feed(bytes);
     return true;
