@@ -23,7 +23,6 @@ namespace {
 constexpr std::size_t kKeptSpeedCharacters = entry_field::kSpeedWidth;
 // Beyond this the allowance is no longer a setting but a sign of a broken log.
 constexpr double kLargestSensibleExtra = 100000;
-constexpr std::size_t kShownDropped = 3;
 
 std::string count_of(std::uint64_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);

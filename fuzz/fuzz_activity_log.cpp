@@ -62,10 +62,10 @@ void check_reverse_reading(const std::string& path, std::string_view log) {
   require(lines == lines_from_end(log));
 }
 
-void merge_block(fm::Console& console, std::vector<fm::WorkTable>& leaderboard,
-                 fm::CallBlock block) {
+void merge_block(fm::Console& console, std::vector<fm::WorkTable>& leaderboard, fm::CallBlock block,
+                 const fm::SpeedClasses& classes) {
   require(block.downloads.size() <= fm::kMaxDownloads);
-  std::optional<fm::Call> call = fm::parse_call(std::move(block), fm::SpeedClasses());
+  std::optional<fm::Call> call = fm::parse_call(std::move(block), classes);
   if (!call) {
     return;
   }
@@ -82,7 +82,7 @@ void merge_block(fm::Console& console, std::vector<fm::WorkTable>& leaderboard,
   // number, '&' octal included) can differ from the rate it was placed by.
 }
 
-void check_whole_log_walk(const std::string& path) {
+void check_whole_log_walk(const std::string& path, const fm::SpeedClasses& classes) {
   fm::Result<fm::ReverseLineReader> reader = fm::ReverseLineReader::open(path);
   require(reader.ok());
   fm::Console console;
@@ -92,7 +92,7 @@ void check_whole_log_walk(const std::string& path) {
   while (reader->read_position() > 0) {
     fm::Result<fm::CallBlock> block = fm::read_call_block(*reader);
     require(block.ok());
-    merge_block(console, leaderboard, std::move(block).value());
+    merge_block(console, leaderboard, std::move(block).value(), classes);
   }
   require(reader->close().ok());
 }
@@ -107,6 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view log(reinterpret_cast<const char*>(data), size);
   const fm::fuzzing::ScratchFile file(log);
   check_reverse_reading(file.path(), log);
-  check_whole_log_walk(file.path());
+  // The leaderboard's own classes, and those of today's callers.
+  check_whole_log_walk(file.path(), fm::SpeedClasses());
+  check_whole_log_walk(file.path(), *fm::SpeedClasses::from_list("115200,57600,38400,19200,9600"));
   return 0;
 }
