@@ -61,15 +61,6 @@ SpeedClass SpeedClass::for_speed_text(std::string_view speed_text) {
   return SpeedClass(kOtherSpeedsClass);
 }
 
-std::optional<SpeedClass> SpeedClass::named_by(double speed_number) {
-  for (int number = 1; number <= kSpeedClassCount; ++number) {
-    if (kClassNames[number - 1].speed_number == speed_number) {
-      return SpeedClass(number);
-    }
-  }
-  return std::nullopt;
-}
-
 double SpeedClass::speed_number() const {
   return kClassNames[static_cast<std::size_t>(number_ - 1)].speed_number;
 }

@@ -28,8 +28,6 @@ class SpeedClass {
 
   // The class a recorder files a call under, chosen by its speed text alone.
   static SpeedClass for_speed_text(std::string_view speed_text);
-  // The class a SHOWBAUD speed number names exactly, if any (300 names class 6).
-  static std::optional<SpeedClass> named_by(double speed_number);
 
  private:
   int number_;

@@ -28,13 +28,13 @@ TEST(SpeedClass, ForSpeedTextMatchesTheExactText) {
   }
 }
 
-TEST(SpeedClass, NamedByComparesTheNumberExactly) {
+TEST(SpeedClasses, TheOwnClassesAreNamedByTheirNumbersExactly) {
   const std::pair<double, std::optional<int>> cases[] = {
       {16800, 1}, {14400, 2}, {9600, 3},  {2400, 4},         {1200, 5},
       {300, 6},   {0, {}},    {4800, {}}, {9600.000001, {}}, {-9600, {}},
   };
   for (const auto& [speed, number] : cases) {
-    std::optional<SpeedClass> named = SpeedClass::named_by(speed);
+    std::optional<SpeedClass> named = SpeedClasses().named_by(speed);
     ASSERT_EQ(named.has_value(), number.has_value()) << speed;
     if (named) {
       EXPECT_EQ(named->number(), *number);
