@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bbs/call_block.h"
 #include "call.h"
-#include "call_block.h"
 #include "sample_call.h"
 
 namespace {
@@ -30,7 +30,7 @@ void BM_ParseCall(benchmark::State& state) {
   const fm::CallBlock block =
       gathered_block(fm::bench::sample_call_lines(static_cast<std::size_t>(state.range(0))));
   for (auto _ : state) {
-    std::optional<fm::Call> call = fm::parse_call(block);
+    std::optional<fm::Call> call = fm::parse_call(block, fm::SpeedClasses());
     if (!call) {
       state.SkipWithError("the sample block is no caller's block");
       return;

@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bbs/call_block.h"
 #include "call.h"
-#include "call_block.h"
 #include "console/console.h"
 #include "console/plain_output.h"
 #include "sample_call.h"
@@ -16,7 +16,7 @@ void BM_ConsoleCallReport(benchmark::State& state) {
   for (std::string& line : fm::bench::sample_call_lines(3)) {
     builder.add(std::move(line));
   }
-  const fm::Call call = *fm::parse_call(std::move(builder).finish());
+  const fm::Call call = *fm::parse_call(std::move(builder).finish(), fm::SpeedClasses());
   std::int64_t bytes = 0;
   fm::NumberTexts number_texts;
   fm::Console console(

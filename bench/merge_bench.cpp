@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bbs/call_block.h"
 #include "call.h"
-#include "call_block.h"
 #include "leaderboard_merge.h"
 #include "sample_call.h"
 
@@ -18,7 +18,7 @@ fm::Call sample_call(std::size_t downloads) {
   for (std::string& line : fm::bench::sample_call_lines(downloads)) {
     builder.add(std::move(line));
   }
-  return *fm::parse_call(std::move(builder).finish());
+  return *fm::parse_call(std::move(builder).finish(), fm::SpeedClasses());
 }
 
 // A full class of ten entries from 1900 down, with keys the sample call partly shares.

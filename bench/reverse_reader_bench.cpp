@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "call_block.h"
+#include "bbs/call_block.h"
+#include "bbs/reverse_line_reader.h"
 #include "generated_log.h"
-#include "reverse_line_reader.h"
 
 namespace {
 

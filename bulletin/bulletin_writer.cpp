@@ -10,7 +10,10 @@
 namespace fm {
 
 DisplayText render_display(const Listing& listing, Console& console) {
-  ListingWriter writer(console);
+  // Five-digit rates are shown whole only where the configuration names classes
+  // fast enough to carry them; the leaderboard's own classes keep their labels.
+  ListingWriter writer(console, listing.speed_classes.configured() ? RateLabelFit::kFiveDigits
+                                                                   : RateLabelFit::kLastFourDigits);
   writer.opening();
   for (const ListedClass& listed : listing.classes) {
     writer.class_heading(listed.scale);

@@ -47,16 +47,33 @@ std::string json_number(int value) {
   return std::to_string(value);
 }
 
-std::string class_speeds(const ClassSelection& selection) {
+// The speed number that names a class; null for a class that a CLASSES list leaves out.
+std::string class_speed(SpeedClass speed_class, const SpeedClasses& classes) {
+  const std::optional<double> speed = classes.speed_number(speed_class);
+  return speed ? json_number(static_cast<float>(*speed)) : "null";
+}
+
+std::string class_speeds(const ClassSelection& selection, const SpeedClasses& classes) {
   std::string list;
   for (int number = 1; number <= kSpeedClassCount; ++number) {
     const SpeedClass speed_class(number);
     if (selection.contains(speed_class)) {
-      list +=
-          (list.empty() ? "" : ", ") + json_number(static_cast<float>(speed_class.speed_number()));
+      list += (list.empty() ? "" : ", ") + class_speed(speed_class, classes);
     }
   }
   return "[" + list + "]";
+}
+
+// The speeds a CLASSES list gives classes 1 to 5, among the options only when one does.
+std::string configured_speeds(const Listing& listing) {
+  if (!listing.speed_classes.configured()) {
+    return "";
+  }
+  std::string list;
+  for (const float speed : listing.speed_classes.speeds()) {
+    list += (list.empty() ? "" : ", ") + json_number(speed);
+  }
+  return ",\n    \"class_speeds\": [" + list + "]";
 }
 
 std::string leader_object(const ListedLeader& listed) {
@@ -88,7 +105,7 @@ std::string leader_object(const ListedLeader& listed) {
          "        }";
 }
 
-std::string class_object(const ListedClass& listed) {
+std::string class_object(const ListedClass& listed, const SpeedClasses& classes) {
   std::string leaders;
   for (const ListedLeader& leader : listed.leaders) {
     leaders += (leaders.empty() ? "" : ",\n") + leader_object(leader);
@@ -98,7 +115,7 @@ std::string class_object(const ListedClass& listed) {
          json_number(listed.speed_class.number()) +
          ",\n"
          "      \"class_speed\": " +
-         json_number(static_cast<float>(listed.speed_class.speed_number())) +
+         class_speed(listed.speed_class, classes) +
          ",\n"
          "      \"heading_speed\": " +
          json_number(listed.scale.heading_speed) +
@@ -121,7 +138,7 @@ std::string class_object(const ListedClass& listed) {
 std::string json_bulletin(const Listing& listing) {
   std::string classes;
   for (const ListedClass& listed : listing.classes) {
-    classes += (classes.empty() ? "" : ",\n") + class_object(listed);
+    classes += (classes.empty() ? "" : ",\n") + class_object(listed, listing.speed_classes);
   }
   // The name comes only with the key, so that a document without it stays as it was.
   const std::string name =
@@ -138,7 +155,7 @@ std::string json_bulletin(const Listing& listing) {
          json_number(listing.slot_limit) +
          ",\n"
          "    \"classes_shown\": " +
-         class_speeds(listing.selection) +
+         class_speeds(listing.selection, listing.speed_classes) + configured_speeds(listing) +
          "\n"
          "  },\n"
          "  \"classes\": [" +

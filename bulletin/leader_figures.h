@@ -29,12 +29,21 @@ struct Leader {
   bool is_shown() const { return rate > 0; }
 };
 
-// The measures of a speed class, taken from its first shown leader.
+// The measures of a speed class: of the speed the configuration gives it, else
+// taken from its first shown leader.
 struct ClassScale {
-  float heading_speed = 0;    // leading value of the entry's last five characters
+  float heading_speed =
+      0;  // the class's speed, or the leading value of the entry's last five characters
   float nominal_rate = 0;     // floor(heading speed / 10)
   float full_scale_rate = 0;  // nominal rate x MNP factor
 
+  // Bars end here at the longest: at full scale for a class of a configured
+  // speed, whose admitted rates reach it and whose lines must fit the screen.
+  int longest_bar = kMaxBarLength;
+
+  static ClassScale of_speed(float heading_speed, float mnp_factor);
+  // A class headed by the speed CLASSES gives it.
+  static ClassScale of_configured_speed(float speed, float mnp_factor);
   static ClassScale from_first_leader(const Entry& entry, float mnp_factor);
   // Bars need a positive nominal and full-scale rate: a heading speed below 10 or
   // an MNP factor of 0 or less leaves every bar of the class empty.
@@ -53,8 +62,16 @@ struct LeaderFigures {
   int excess_part_length() const;
 };
 
+// How a rate label fits a rate of five digits, which only a line faster than 16800
+// carries.
+enum class RateLabelFit {
+  kLastFourDigits,  // as the leaderboard's own classes show it: '6501 cps '
+  kFiveDigits,      // whole, the blank after "cps" given up: '16501 cps'
+};
+
 // The rate right-aligned in four positions and " cps "; of a longer number only
-// the last four characters stay: ' 230 cps ', '1650 cps '.
-std::string rate_label(float rate);
+// the last four characters stay: ' 230 cps ', '1650 cps '. A five-digit rate is
+// shown as fit says; the label is always nine characters.
+std::string rate_label(float rate, RateLabelFit fit = RateLabelFit::kLastFourDigits);
 
 }  // namespace fm

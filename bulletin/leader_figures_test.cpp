@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,32 @@ TEST(LeaderFiguresTest, AnAbsurdRateKeepsTheBarBounded) {
   EXPECT_EQ(LeaderFigures::measure(1e30f, scale).bar_length, kMaxBarLength);
 }
 
+// A class of a configured speed: heading and nominal rate from that speed, and no
+// bar of a rate the cap admits beyond full scale, so every rate line fits the screen.
+TEST(LeaderFiguresTest, AConfiguredSpeedMeasuresItsClassAndEndsItsBarsAtFullScale) {
+  const struct {
+    float speed;
+    float rate;  // the cap at MNPEXTRA 30: floor(speed x 1.31 / 10)
+    float efficiency;
+    int bar_length;
+  } cases[] = {
+      {115200, 15091, 130, 69}, {57600, 7545, 130, 69}, {12349, 1617, 131, 70},
+      {309, 40, 133, 70},  // 71.2 characters: the cap counts the 9 that the nominal rate drops
+      {19, 2, 200, 70},    // 106.8 characters against a nominal rate of 1
+  };
+  for (const auto& c : cases) {
+    const ClassScale scale = ClassScale::of_configured_speed(c.speed, mnp_factor(30));
+    EXPECT_EQ(scale.heading_speed, c.speed);
+    EXPECT_EQ(scale.nominal_rate, std::floor(c.speed / 10));
+    const LeaderFigures figures = LeaderFigures::measure(c.rate, scale);
+    EXPECT_EQ(figures.efficiency, c.efficiency) << c.speed;
+    EXPECT_EQ(figures.bar_length, c.bar_length) << c.speed;
+  }
+  EXPECT_EQ(LeaderFigures::measure(1e30f, ClassScale::of_configured_speed(2400, mnp_factor(30)))
+                .bar_length,
+            kFullScaleBar);
+}
+
 TEST(RateLabelTest, KeepsTheLastNineCharactersOfTheRateAndCps) {
   struct Case {
     float rate;
@@ -145,6 +172,11 @@ TEST(RateLabelTest, KeepsTheLastNineCharactersOfTheRateAndCps) {
                                          {0.5f, "  .5 cps "},
                                          {123.25f, "3.25 cps "}}) {
     EXPECT_EQ(rate_label(c.rate), c.label) << c.rate;
+  }
+  const std::pair<float, const char*> five_digits[] = {
+      {16501, "16501 cps"}, {1650, "1650 cps "}, {123456, "3456 cps "}, {12345.5f, "45.5 cps "}};
+  for (const auto& [rate, label] : five_digits) {
+    EXPECT_EQ(rate_label(rate, RateLabelFit::kFiveDigits), label) << rate;
   }
 }
 

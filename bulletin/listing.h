@@ -30,6 +30,7 @@ struct Listing {
   float mnp_factor = 0;
   float slot_limit = 0;
   ClassSelection selection = ClassSelection::none();
+  SpeedClasses speed_classes;
   std::vector<ListedClass> classes;
   std::string bbs_name;  // as configured; empty names none
 };

@@ -107,7 +107,7 @@ void ListingWriter::leader_line(const Leader& leader, const LeaderFigures& figur
 }
 
 void ListingWriter::rate_line(const Leader& leader, const LeaderFigures& figures) {
-  const std::string label = rate_label(leader.rate);
+  const std::string label = rate_label(leader.rate, label_fit_);
   const std::string nominal_part = bar(figures.nominal_part_length());
   const std::string excess_part = bar(figures.excess_part_length());
 

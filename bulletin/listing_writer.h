@@ -13,7 +13,8 @@ namespace fm {
 
 class ListingWriter {
  public:
-  explicit ListingWriter(Console& console) : console_(console) {}
+  ListingWriter(Console& console, RateLabelFit label_fit)
+      : console_(console), label_fit_(label_fit) {}
 
   // The title line and one empty line.
   void opening();
@@ -33,6 +34,7 @@ class ListingWriter {
   void end_file_line();
 
   Console& console_;
+  RateLabelFit label_fit_;
   DisplayText text_;
 };
 

@@ -28,20 +28,6 @@ constexpr std::array<ByteOrderMark, 3> kByteOrderMarks{{
     {"\xFE\xFF", "FE FF"},
 }};
 
-// Every class by its speed number: "16800, 14400, 9600, 2400, 1200 and 300".
-std::string class_names() {
-  std::string names;
-  for (int number = 1; number <= kSpeedClassCount; ++number) {
-    if (number == kSpeedClassCount) {
-      names += " and ";
-    } else if (number > 1) {
-      names += ", ";
-    }
-    names += shown_number(to_stored(SpeedClass(number).speed_number()));
-  }
-  return names;
-}
-
 // A speed number in whole digits, as the sysop wrote it, where number_text would
 // take eight digits to the exponent form.
 std::string shown_speed(double speed_number) {
@@ -143,18 +129,42 @@ std::optional<std::string> separator_fault(const ConfigLine& line, std::string_v
   return std::nullopt;
 }
 
+// The SHOWBAUD speed numbers that name classes, "16800, 14400, 9600, 2400, 1200 and 300".
+std::string class_names(const SpeedClasses& classes) {
+  std::vector<std::string> names;
+  for (int number = 1; number <= kSpeedClassCount; ++number) {
+    if (const std::optional<double> speed = classes.speed_number(SpeedClass(number))) {
+      names.push_back(shown_speed(*speed));
+    }
+  }
+  std::string text;
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    text += (index == 0 ? "" : index + 1 == names.size() ? " and " : ", ") + names[index];
+  }
+  return text;
+}
+
+// The speeds a CLASSES list gives classes 1 to 5, "115200, 57600".
+std::string configured_speeds(const SpeedClasses& classes) {
+  std::string text;
+  for (const float speed : classes.speeds()) {
+    text += (text.empty() ? "" : ", ") + shown_speed(speed);
+  }
+  return text;
+}
+
 // The faults of a SHOWBAUD list: items that name no class, the item that ends the
 // list early, and a list that selects nothing.
-std::vector<std::string> speed_list_faults(std::string_view value, const ClassSelection& classes) {
+std::vector<std::string> speed_list_faults(std::string_view value, const Options& options) {
   std::vector<std::string> faults;
-  for (const SpeedListItem& item : speed_list_items(value)) {
+  for (const SpeedListItem& item : speed_list_items(value, options.speed_classes)) {
     const std::size_t comma = item.rest.find(',');
     const std::string_view text = item.rest.substr(0, comma);
     const std::string_view after =
         comma == std::string_view::npos ? std::string_view() : item.rest.substr(comma + 1);
     if (item.speed_number > 0 && !item.named) {
       std::string fault = shown_speed(item.speed_number) + " names no class (the classes are " +
-                          class_names() + ")";
+                          class_names(options.speed_classes) + ")";
       if (trim_right(skip_blanks(text)).find(' ') != std::string::npos) {
         fault += "; the blanks join the speeds into one number: separate them with \",\"";
       }
@@ -170,7 +180,7 @@ std::vector<std::string> speed_list_faults(std::string_view value, const ClassSe
       }
     }
   }
-  if (classes == ClassSelection::none()) {
+  if (options.classes == ClassSelection::none()) {
     faults.emplace_back("no class is selected, so the bulletin shows no leader");
   }
   return faults;
@@ -202,7 +212,16 @@ std::vector<std::string> value_faults(ConfigKey config_key, const ConfigLine& li
       }
       break;
     case ConfigKey::kShowBaud:
-      faults = speed_list_faults(value, options.classes);
+      faults = speed_list_faults(value, options);
+      break;
+    case ConfigKey::kClasses:
+      if (!SpeedClasses::from_list(value)) {
+        faults.push_back(
+            "the value is no list of one to five different whole speeds above 0, "
+            "so the leaderboard's own classes apply; write " +
+            std::string(key_name(ConfigKey::kClasses)) + "=" + std::string(kExampleClassesList) +
+            ", with the speeds your callers connect at");
+      }
       break;
     case ConfigKey::kBbsName:
       // Any text names the BBS, and an empty one names none, as without the line.
@@ -302,20 +321,24 @@ void ConfigCheck::finish() {
                     "the end-of-file character (code 26) after this line ends the file, and "
                     "the programs read nothing after it; remove it");
   }
+  // CLASSES is named only where a line sets it, like the further forms' keys.
   std::string text = "in force:";
-  // The four options always; the forms' files and the BBS's name only where a line
-  // sets them.
+  // The four options always; CLASSES, the forms' files and the BBS's name only
+  // where a line sets them.
   for (const ConfigKeyRow& row : kConfigKeys) {
     const std::size_t set_on = set_on_[key_index(row.key)];
-    if (key_index(row.key) < key_index(ConfigKey::kAnsiFile)) {
+    if (key_index(row.key) < key_index(ConfigKey::kClasses)) {
       text += std::string(row.key == kConfigKeys.front().key ? " " : "; ") + std::string(row.name) +
-              " " + setting(row.key, set_on == 0 ? " by default" : "");
+              " " + setting(row.key, set_on == 0 ? " by default" : "", options());
     } else if (set_on != 0) {
-      text += "; " + std::string(row.name) + " " + setting(row.key, "");
+      text += "; " + std::string(row.name) + " " + setting(row.key, "", options());
     }
   }
-  report_.note(label_,
-               text + "; FASTMOVE reads " + std::string(key_name(ConfigKey::kMnpExtra)) + " alone");
+  const std::string fastmove_reads = std::string(key_name(ConfigKey::kMnpExtra)) +
+                                     (set_on_[key_index(ConfigKey::kClasses)] == 0
+                                          ? std::string()
+                                          : " and " + std::string(key_name(ConfigKey::kClasses)));
+  report_.note(label_, text + "; FASTMOVE reads " + fastmove_reads + " alone");
 }
 
 void ConfigCheck::note_text_after_end(std::string_view bytes) {
@@ -361,13 +384,14 @@ void ConfigCheck::keyed_line(const std::string& where, std::size_t number, const
   if (config_key == ConfigKey::kMnpExtra) {
     mnp_extra_ = to_stored(leading_value(line.value(key)));
   }
+  const Options judged = judged_options(config_key, line);
   std::string text =
-      in_quotes(raw) + " sets " + std::string(key) + " to " + setting(config_key, "");
+      in_quotes(raw) + " sets " + std::string(key) + " to " + setting(config_key, "", judged);
   std::vector<std::string> faults;
   if (std::optional<std::string> fault = separator_fault(line, key)) {
     faults.push_back(std::move(*fault));
   } else {
-    faults = value_faults(config_key, line, options());
+    faults = value_faults(config_key, line, judged);
   }
   for (const std::string& fault : faults) {
     text += "; " + fault;
@@ -455,8 +479,19 @@ void ConfigCheck::bare_line_feeds(const std::string& where, std::size_t number,
   }
 }
 
-std::string ConfigCheck::setting(ConfigKey key, std::string_view how) const {
-  const Options current = options();
+// A SHOWBAUD line selects by the classes of the whole file, wherever its CLASSES
+// line stands, and is judged so.
+Options ConfigCheck::judged_options(ConfigKey key, const ConfigLine& line) const {
+  Options judged = options();
+  if (key == ConfigKey::kShowBaud && file_classes_) {
+    judged.speed_classes = *file_classes_;
+    judged.classes = parse_speed_list(line.value(key_name(key)), *file_classes_);
+  }
+  return judged;
+}
+
+std::string ConfigCheck::setting(ConfigKey key, std::string_view how,
+                                 const Options& current) const {
   switch (key) {
     case ConfigKey::kMnpExtra:
       return shown_number(mnp_extra_) + std::string(how) + " (MNP factor " +
@@ -466,7 +501,14 @@ std::string ConfigCheck::setting(ConfigKey key, std::string_view how) const {
     case ConfigKey::kOutput:
       return in_quotes(current.display_file) + std::string(how);
     case ConfigKey::kShowBaud:
-      return class_list(current.classes) + std::string(how);
+      return class_list(current.classes, current.speed_classes) + std::string(how);
+    case ConfigKey::kClasses:
+      return (current.speed_classes.configured()
+                  ? configured_speeds(current.speed_classes) + " for classes 1 to " +
+                        std::to_string(current.speed_classes.speeds().size()) +
+                        ", every other speed in class 6"
+                  : std::string("the leaderboard's own classes")) +
+             std::string(how);
     case ConfigKey::kBbsName:
       return in_quotes(current.bbs_name) + std::string(how);
     case ConfigKey::kAnsiFile:
@@ -480,12 +522,14 @@ std::string ConfigCheck::setting(ConfigKey key, std::string_view how) const {
   return name ? in_quotes(*name) + std::string(how) : "";
 }
 
-std::string class_list(const ClassSelection& classes) {
+std::string class_list(const ClassSelection& classes, const SpeedClasses& speed_classes) {
   std::string list;
   for (int number = 1; number <= kSpeedClassCount; ++number) {
     const SpeedClass speed_class(number);
     if (classes.contains(speed_class)) {
-      list += (list.empty() ? "" : ", ") + shown_number(to_stored(speed_class.speed_number()));
+      const std::optional<double> speed = speed_classes.speed_number(speed_class);
+      list += (list.empty() ? "" : ", ") +
+              (speed ? shown_number(to_stored(*speed)) : "class " + std::to_string(number));
     }
   }
   return list.empty() ? "no class" : list;

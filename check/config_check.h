@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ class ConfigCheck {
   // The end of the file: its last line, and a note of the settings in force.
   void finish();
 
+  // The classes the whole file gives (read beforehand), by which SHOWBAUD lines are
+  // judged wherever the CLASSES line stands; without it, those of the lines so far.
+  void judge_show_baud_by(const SpeedClasses& file_classes) { file_classes_ = file_classes; }
+
   // The options as the programs hold them after the lines fed so far.
   Options options() const { return builder_.options(); }
   // The MNPEXTRA allowance in percent in force.
@@ -40,7 +45,9 @@ class ConfigCheck {
   void unkeyed_line(const std::string& where, const std::string& raw, const ConfigLine& line);
   void bare_line_feeds(const std::string& where, std::size_t number, const std::string& raw);
   // The value in force for a key, with how it came about ("by default") put in.
-  std::string setting(ConfigKey key, std::string_view how) const;
+  std::string setting(ConfigKey key, std::string_view how, const Options& current) const;
+  // The options a line is described and judged by.
+  Options judged_options(ConfigKey key, const ConfigLine& line) const;
   void note_text_after_end(std::string_view bytes);
 
   std::string label_;
@@ -52,13 +59,14 @@ class ConfigCheck {
   // The line that last set each key of kConfigKeys; 0 when none did.
   std::array<std::size_t, kConfigKeyCount> set_on_{};
   float mnp_extra_ = kDefaultMnpExtra;
+  std::optional<SpeedClasses> file_classes_;
   bool ended_ = false;  // code 26 has ended the file
   bool text_after_end_ = false;
   std::size_t end_line_ = 0;  // the last line before code 26
 };
 
-// The speeds a class selection names, "16800, 2400", or "no class".
-std::string class_list(const ClassSelection& classes);
+// The speeds a class selection names in the classes given, "16800, 2400", or "no class".
+std::string class_list(const ClassSelection& classes, const SpeedClasses& speed_classes);
 
 // Damerau-Levenshtein distance of two short texts (adjacent transpositions count one).
 std::size_t edit_distance(std::string_view a, std::string_view b);

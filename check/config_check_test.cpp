@@ -115,13 +115,13 @@ TEST(ConfigCheck, SaysWhatEachLineSetsAndWhatItProbablyMeant) {
        true},
       {"COLOR=1",
        "\"COLOR=1\" sets nothing: COLOR is no key (the keys are MNPEXTRA, SHOWTOP, OUTPUT, "
-       "SHOWBAUD, ANSIFILE, UTF8FILE, ASCIIFILE, HTMLFILE, JSONFILE and BBSNAME)",
+       "SHOWBAUD, CLASSES, ANSIFILE, UTF8FILE, ASCIIFILE, HTMLFILE, JSONFILE and BBSNAME)",
        false},
       {"; SHOWTOP=5 shows five", nullptr, false},
       {"Leaders shown for each class", nullptr, false},
       {"INPUT=x",
        "\"INPUT=x\" sets nothing: INPUT is no key (the keys are MNPEXTRA, SHOWTOP, OUTPUT, "
-       "SHOWBAUD, ANSIFILE, UTF8FILE, ASCIIFILE, HTMLFILE, JSONFILE and BBSNAME)",
+       "SHOWBAUD, CLASSES, ANSIFILE, UTF8FILE, ASCIIFILE, HTMLFILE, JSONFILE and BBSNAME)",
        false},
       {"AnsiFile=Top.ans", "\"AnsiFile=Top.ans\" sets ANSIFILE to \"Top.ans\"", false},
       {"HTMLFILE=/srv/www/top.html",
@@ -207,6 +207,51 @@ TEST(ConfigCheck, EndsWithTheSettingsInForceAsTheProgramsHoldThem) {
                      false}));
   EXPECT_EQ(check.options().mnp_factor, options_from_lines({"MNPEXTRA=50"}).mnp_factor);
   EXPECT_EQ(check.mnp_extra(), 50.0f);
+}
+
+TEST(ConfigCheck, ClassesLinesAndTheShowBaudTheyName) {
+  const std::string bad_list =
+      "; write CLASSES=115200,57600,38400,19200,9600, with the speeds your "
+      "callers connect at";
+  const LineCase cases[] = {
+      {"CLASSES=115200,57600",
+       "\"CLASSES=115200,57600\" sets CLASSES to 115200, 57600 for classes 1 to 2, every other "
+       "speed in class 6",
+       false},
+      {"CLASSES=115200,115200", nullptr, true},
+      {"CLASSES=ALL", nullptr, true},
+  };
+  for (const LineCase& c : cases) {
+    const std::vector<Finding> findings = line_findings(c.line);
+    ASSERT_EQ(findings.size(), 1U) << c.line;
+    EXPECT_EQ(findings[0].problem, c.problem) << c.line;
+    if (c.finding != nullptr) {
+      EXPECT_EQ(findings[0].text, c.finding);
+    } else {
+      EXPECT_NE(findings[0].text.find("is no list of one to five different whole speeds"),
+                std::string::npos)
+          << findings[0].text;
+      EXPECT_TRUE(findings[0].text.ends_with(bad_list)) << findings[0].text;
+    }
+  }
+
+  // SHOWBAUD is judged by the classes of the whole file, the CLASSES line after it.
+  CheckReport report;
+  ConfigCheck check("FASTMOVE.CFG", report);
+  check.judge_show_baud_by(*SpeedClasses::from_list("115200,57600"));
+  check.feed("SHOWBAUD=115200,300,16800\r\nCLASSES=115200,57600\r\n");
+  check.finish();
+  const std::vector<Finding>& findings = report.findings();
+  ASSERT_EQ(findings.size(), 3U);
+  EXPECT_EQ(findings[0].text,
+            "\"SHOWBAUD=115200,300,16800\" sets SHOWBAUD to 115200, 300; 16800 names no class (the "
+            "classes are 115200, 57600 and 300)");
+  EXPECT_TRUE(findings[0].problem);
+  EXPECT_NE(findings[2].text.find("SHOWBAUD 115200, 300; CLASSES 115200, 57600 for classes 1 to "
+                                  "2, every other speed in class 6; FASTMOVE reads MNPEXTRA and "
+                                  "CLASSES alone"),
+            std::string::npos)
+      << findings[2].text;
 }
 
 TEST(ConfigCheck, EditDistanceCountsATranspositionAsOne) {

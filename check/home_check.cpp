@@ -13,6 +13,7 @@
 #include "bbs/file_name.h"
 #include "bbs/leaderboard_file.h"
 #include "bbs/write_permit.h"
+#include "call_survey.h"
 #include "config_check.h"
 #include "leaderboard_check.h"
 #include "log_check.h"
@@ -83,6 +84,9 @@ std::string bytes_text(std::uint64_t size) {
   return counted(size, "byte", "bytes");
 }
 
+// The findings of the logs' calls together, as they meet in one leaderboard.
+constexpr std::string_view kSurveyLabel = "Calls";
+
 class HomeCheck {
  public:
   explicit HomeCheck(const RunEnvironment& environment, const LogsLook* watched_logs = nullptr)
@@ -114,7 +118,7 @@ class HomeCheck {
   bool home_directory();
   void configuration();
   void activity_logs();
-  void activity_log(const std::string& name, bool of_node);
+  void activity_log(const std::string& name, bool of_node, CallSurvey& survey);
   void case_variants(const std::vector<std::string>& logs);
   void leaderboard();
   void lock_file();
@@ -298,6 +302,11 @@ void HomeCheck::configuration() {
   }
   report_.note(file->label, where_found(*file) + ", " + bytes_text(file->status.size));
   ConfigCheck check(file->resolved.substr(last_component_start(file->resolved)), report_);
+  // The file read once before, for the classes its SHOWBAUD lines name; a failure
+  // is told by the reading below.
+  if (const Result<Options> whole = read_config(file->resolved)) {
+    check.judge_show_baud_by(whole->speed_classes);
+  }
   const Status read = read_pieces(file->resolved, [&check](std::string_view bytes) -> Result<bool> {
     check.feed(bytes);
     return true;
@@ -358,17 +367,19 @@ void HomeCheck::activity_logs() {
     logs.push_back(node_log);
   }
   std::sort(logs.begin(), logs.end());
+  CallSurvey survey(options_, mnp_extra_);
   for (const std::string& name : logs) {
-    activity_log(name, name == node_log);
+    activity_log(name, name == node_log, survey);
   }
   case_variants(logs);
+  survey.describe(std::string(kSurveyLabel), report_);
 }
 
 void HomeCheck::case_variants(const std::vector<std::string>& logs) {
   note_case_pairs(logs, report_);
 }
 
-void HomeCheck::activity_log(const std::string& name, bool of_node) {
+void HomeCheck::activity_log(const std::string& name, bool of_node, CallSurvey& survey) {
   const std::optional<SystemFile> file = look_up(directory_ + name, name, report_);
   if (!file) {
     return;
@@ -390,6 +401,9 @@ void HomeCheck::activity_log(const std::string& name, bool of_node) {
   }
   describe_log(scan.finish(), name,
                where_found(*file) + (of_node ? ", the log of node " + shown(*node_) : ""), report_);
+  if (const Status surveyed = survey_log(file->resolved, survey); !surveyed) {
+    report_.problem(name, "cannot be read: " + surveyed.error().reason);
+  }
 }
 
 void HomeCheck::leaderboard() {
@@ -416,8 +430,8 @@ void HomeCheck::leaderboard() {
     report_.problem(file->label, "cannot be read: " + bytes.error().reason);
     return;
   }
-  check_leaderboard(*bytes, file->status.size, options_.mnp_factor, mnp_extra_, file->label,
-                    report_);
+  check_leaderboard(*bytes, file->status.size, options_.mnp_factor, mnp_extra_,
+                    options_.speed_classes, file->label, report_);
 }
 
 void HomeCheck::lock_file() {

@@ -1,10 +1,13 @@
 #include "leaderboard_check.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
+#include "bbs/config.h"
 #include "bbs/conversions.h"
 #include "bbs/leaderboard_file.h"
+#include "bbs/logged_call.h"
 #include "bbs/plausibility_cap.h"
 #include "text/counted.h"
 #include "text/text_ops.h"
@@ -29,25 +32,91 @@ std::string entry_description(const Entry& entry) {
          (mnp ? " with MNP" : " without MNP");
 }
 
-std::string class_name(SpeedClass speed_class) {
-  return speed_class.number() == kSpeedClassCount
-             ? std::string("300 and all other speeds")
-             : shown_number(to_stored(speed_class.speed_number()));
+std::string class_name(SpeedClass speed_class, const SpeedClasses& classes) {
+  if (speed_class.number() == kSpeedClassCount) {
+    return "300 and all other speeds";
+  }
+  const std::optional<double> speed = classes.speed_number(speed_class);
+  return speed ? shown_number(to_stored(*speed))
+               : "class " + std::to_string(speed_class.number()) + " (no " +
+                     std::string(key_name(ConfigKey::kClasses)) + " speed)";
 }
 
-// The speed the cap of an entry is worked out from: the class's own speed, and in
-// the class of all other speeds the speed the entry was recorded at, as that class
-// holds 4800 beside 300.
-float cap_speed(const Entry& entry, SpeedClass speed_class) {
-  if (speed_class.number() == kSpeedClassCount) {
-    const std::string speed =
-        middle_part(entry.text, entry_field::kCallerColumn + entry_field::kCallerWidth);
+// The speed field of an entry: columns 51 to 55.
+std::string kept_speed(const Entry& entry) {
+  return middle_part(entry.text, entry_field::kCallerColumn + entry_field::kCallerWidth);
+}
+
+// The speed the cap of an entry is worked out from: the speed the classes give its
+// class, and in a class without one (that of all other speeds, which holds 4800
+// beside 300) the speed the entry was recorded at.
+float cap_speed(const Entry& entry, SpeedClass speed_class, const SpeedClasses& classes) {
+  if (const std::optional<float> configured = classes.configured_speed(speed_class)) {
+    return *configured;
+  }
+  const std::optional<double> named = classes.speed_number(speed_class);
+  if (speed_class.number() == kSpeedClassCount || !named) {
+    const std::string speed = kept_speed(entry);
     // A local call's "0" is a speed too: its cap is 0.
     if (!speed.empty() && is_ascii_digit(speed.front())) {
       return to_stored(leading_value(speed));
     }
   }
-  return to_stored(speed_class.speed_number());
+  return to_stored(named.value_or(0));
+}
+
+// The class a call recorded with this speed field is filed in by the classes: a
+// configured speed's field is its speed text cut to the field's width.
+SpeedClass class_of_kept_speed(std::string_view kept, const SpeedClasses& classes) {
+  if (!classes.configured()) {
+    return SpeedClass::for_speed_text(kept);
+  }
+  for (int number = 1; number < kSpeedClassCount; ++number) {
+    const std::optional<float> speed = classes.configured_speed(SpeedClass(number));
+    if (speed && left_part(speed_text(*speed), entry_field::kSpeedWidth) == kept) {
+      return SpeedClass(number);
+    }
+  }
+  return SpeedClass(kSpeedClassCount);
+}
+
+// Entries that stand in a class their speed is no longer filed in: recorded
+// under other classes, before CLASSES was set or changed.
+void check_misfiled(const AllEntries& board, const SpeedClasses& classes, const std::string& label,
+                    CheckReport& report) {
+  std::vector<std::string> misfiled;
+  for (int number = 1; number <= kSpeedClassCount; ++number) {
+    const SpeedClass speed_class(number);
+    for (int slot = 1; slot <= kClassSlots; ++slot) {
+      const Entry& entry =
+          board[static_cast<std::size_t>(number - 1)][static_cast<std::size_t>(slot - 1)];
+      // Only a leader is shown, and so only a leader's class matters.
+      if (!(entry.value() > 0)) {
+        continue;
+      }
+      const std::string kept = trim_right(kept_speed(entry));
+      const SpeedClass belongs = class_of_kept_speed(kept, classes);
+      if (belongs != speed_class) {
+        misfiled.push_back("record " + std::to_string(speed_class.record_number(slot)) + " (" +
+                           class_name(speed_class, classes) + ") recorded at " + shown(kept) +
+                           ", which belongs in " + class_name(belongs, classes));
+      }
+    }
+  }
+  if (misfiled.empty()) {
+    return;
+  }
+  std::string list;
+  for (std::size_t index = 0; index < misfiled.size() && index < kShownRecords; ++index) {
+    list += (index == 0 ? "" : "; ") + misfiled[index];
+  }
+  if (misfiled.size() > kShownRecords) {
+    list += "; and " + std::to_string(misfiled.size() - kShownRecords) + " more";
+  }
+  report.problem(label, list + ": recorded under other classes, before " +
+                            std::string(key_name(ConfigKey::kClasses)) +
+                            " was set or changed; rebuild the leaderboard from the logs: move "
+                            "FASTMOVE.DAT away and run FASTMOVE NODE for each node");
 }
 
 void check_size(std::uint64_t size, const std::string& label, CheckReport& report) {
@@ -89,12 +158,13 @@ void check_record_ends(std::string_view bytes, const std::string& label, CheckRe
 }
 
 void check_class(const ClassEntries& entries, SpeedClass speed_class, float mnp_factor,
-                 float mnp_extra, const std::string& label, CheckReport& report) {
+                 float mnp_extra, const SpeedClasses& classes, const std::string& label,
+                 CheckReport& report) {
   int leaders = 0;
   for (const Entry& entry : entries) {
     leaders += entry.value() > 0 ? 1 : 0;
   }
-  const std::string name = class_name(speed_class);
+  const std::string name = class_name(speed_class, classes);
   if (leaders == 0) {
     report.note(label, name + ": no leader");
     return;
@@ -107,7 +177,7 @@ void check_class(const ClassEntries& entries, SpeedClass speed_class, float mnp_
   for (int slot = 1; slot <= kClassSlots; ++slot) {
     const Entry& entry = entries[static_cast<std::size_t>(slot - 1)];
     const double value = entry.value();
-    const std::int32_t cap = plausibility_cap(cap_speed(entry, speed_class), mnp_factor);
+    const std::int32_t cap = plausibility_cap(cap_speed(entry, speed_class, classes), mnp_factor);
     if (value > 0 && value > cap) {
       report.problem(label, "record " + std::to_string(speed_class.record_number(slot)) + " (" +
                                 name + ", place " + std::to_string(slot) +
@@ -122,17 +192,21 @@ void check_class(const ClassEntries& entries, SpeedClass speed_class, float mnp_
 }  // namespace
 
 void check_leaderboard(std::string_view bytes, std::uint64_t size, float mnp_factor,
-                       float mnp_extra, const std::string& label, CheckReport& report) {
+                       float mnp_extra, const SpeedClasses& classes, const std::string& label,
+                       CheckReport& report) {
   check_size(size, label, report);
   check_record_ends(bytes, label, report);
+  AllEntries board;
   for (int number = 1; number <= kSpeedClassCount; ++number) {
     const SpeedClass speed_class(number);
     const std::size_t offset =
         static_cast<std::size_t>(speed_class.record_number(1) - 1) * kRecordLength;
-    const ClassEntries entries =
+    board[static_cast<std::size_t>(number - 1)] =
         entries_from_bytes(offset < bytes.size() ? bytes.substr(offset) : std::string_view());
-    check_class(entries, speed_class, mnp_factor, mnp_extra, label, report);
+    check_class(board[static_cast<std::size_t>(number - 1)], speed_class, mnp_factor, mnp_extra,
+                classes, label, report);
   }
+  check_misfiled(board, classes, label, report);
 }
 
 }  // namespace fm

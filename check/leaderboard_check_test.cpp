@@ -34,7 +34,7 @@ std::string with_record(std::string bytes, int number, const std::string& text) 
 
 std::vector<std::string> problems(std::string_view bytes, std::uint64_t size) {
   CheckReport report;
-  check_leaderboard(bytes, size, kDefaultFactor, 30, "FASTMOVE.DAT", report);
+  check_leaderboard(bytes, size, kDefaultFactor, 30, SpeedClasses(), "FASTMOVE.DAT", report);
   std::vector<std::string> texts;
   for (const Finding& finding : report.findings()) {
     if (finding.problem) {
@@ -46,7 +46,8 @@ std::vector<std::string> problems(std::string_view bytes, std::uint64_t size) {
 
 TEST(LeaderboardCheck, ABlankFileHasNoLeaderAndNoProblem) {
   CheckReport report;
-  check_leaderboard(blank_file(), kFileLength, kDefaultFactor, 30, "FASTMOVE.DAT", report);
+  check_leaderboard(blank_file(), kFileLength, kDefaultFactor, 30, SpeedClasses(), "FASTMOVE.DAT",
+                    report);
   ASSERT_EQ(report.findings().size(), 6U);
   EXPECT_EQ(report.findings().front().text, "16800: no leader");
   EXPECT_EQ(report.findings().back().text, "300 and all other speeds: no leader");
@@ -58,7 +59,7 @@ TEST(LeaderboardCheck, NamesTheLeadersOfAClass) {
       with_record(with_record(blank_file(), 11, entry("1610", "Mike", "14400")), 12,
                   entry("1499", "Linda Chen", "14400"));
   CheckReport report;
-  check_leaderboard(bytes, kFileLength, kDefaultFactor, 30, "FASTMOVE.DAT", report);
+  check_leaderboard(bytes, kFileLength, kDefaultFactor, 30, SpeedClasses(), "FASTMOVE.DAT", report);
   EXPECT_EQ(report.findings()[1].text,
             "14400: 2 leaders, at the top 1610 cps by Mike, Zmodem with MNP");
 }
@@ -106,6 +107,68 @@ TEST(LeaderboardCheck, SizeAndRecordEndsOtherThanTheProgramsWrite) {
             std::vector<std::string>{"records 3, 7 do not end in CR LF: the file was edited, or "
                                      "is no leaderboard; the programs read each field from its "
                                      "place all the same"});
+}
+
+std::vector<std::string> problems_under(std::string_view bytes, const SpeedClasses& classes) {
+  CheckReport report;
+  check_leaderboard(bytes, kFileLength, kDefaultFactor, 30, classes, "FASTMOVE.DAT", report);
+  std::vector<std::string> texts;
+  for (const Finding& finding : report.findings()) {
+    if (finding.problem) {
+      texts.push_back(finding.text);
+    }
+  }
+  return texts;
+}
+
+// A board recorded under CLASSES=115200,57600, and one of the same calls recorded
+// under the leaderboard's own classes.
+std::string board_of_todays_classes() {
+  std::string bytes = with_record(blank_file(), 1, entry("15091", "Gina", "11520"));
+  bytes = with_record(bytes, 11, entry("5512", "Anna", "57600"));
+  return with_record(bytes, 51, entry("231", "Emil", "2400"));
+}
+std::string board_of_the_own_classes() {
+  std::string bytes = with_record(blank_file(), 31, entry("231", "Emil", "2400"));
+  return with_record(bytes, 51, entry("15091", "Gina", "11520"));
+}
+
+TEST(LeaderboardCheck, RecordsStandInTheClassesInForceAndAreCappedByTheirSpeeds) {
+  const SpeedClasses todays = *SpeedClasses::from_list("115200,57600");
+  EXPECT_EQ(problems_under(board_of_todays_classes(), todays), std::vector<std::string>{})
+      << "15091 is within 115200's cap of 15091";
+  EXPECT_EQ(problems_under(board_of_the_own_classes(), SpeedClasses()).size(), 1U)
+      << "the class of other speeds caps a record by its own cut speed, 11520";
+
+  const struct {
+    const char* what;
+    std::string board;
+    SpeedClasses classes;
+    std::vector<std::string> misfiled;
+  } cases[] = {
+      {"CLASSES removed",
+       board_of_todays_classes(),
+       SpeedClasses(),
+       {"record 1 (16800) recorded at 11520, which belongs in 300 and all other speeds",
+        "record 11 (14400) recorded at 57600, which belongs in 300 and all other speeds",
+        "record 51 (300 and all other speeds) recorded at 2400, which belongs in 2400"}},
+      {"CLASSES set",
+       board_of_the_own_classes(),
+       todays,
+       {"record 31 (class 4 (no CLASSES speed)) recorded at 2400, which belongs in 300 and "
+        "all other speeds",
+        "record 51 (300 and all other speeds) recorded at 11520, which belongs in "
+        "115200"}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> found = problems_under(c.board, c.classes);
+    ASSERT_FALSE(found.empty()) << c.what;
+    const std::string& named = found.back();
+    for (const std::string& record : c.misfiled) {
+      EXPECT_NE(named.find(record), std::string::npos) << c.what << ": " << named;
+    }
+    EXPECT_NE(named.find("rebuild the leaderboard from the logs"), std::string::npos) << named;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "log_check.h"
 
+#include <algorithm>
+
+#include "bbs/call_block.h"
 #include "bbs/caller_name.h"
 #include "text/counted.h"
 #include "text/text_ops.h"
@@ -9,7 +12,6 @@ namespace {
 
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
-constexpr std::string_view kSeparator = "-----";
 
 std::string line_ends(const LogSummary& summary) {
   if (summary.cr_lf_ends + summary.lf_ends + summary.cr_ends == 0) {
@@ -32,11 +34,35 @@ std::string line_ends(const LogSummary& summary) {
 
 }  // namespace
 
+// The bytes between two CRs are taken as a run, so that a log of gigabytes is
+// read at the speed of the search for its CRs; the CRs and the byte after each
+// are taken one by one.
 void LogScan::feed(std::string_view bytes) {
   summary_.bytes += bytes.size();
-  for (const char byte : bytes) {
-    take(byte);
+  while (!bytes.empty()) {
+    if (after_cr_) {
+      take(bytes.front());
+      bytes.remove_prefix(1);
+      continue;
+    }
+    const std::size_t cr = bytes.find(kCarriageReturn);
+    take_run(bytes.substr(0, cr));
+    if (cr == std::string_view::npos) {
+      return;
+    }
+    take(kCarriageReturn);
+    bytes.remove_prefix(cr + 1);
   }
+}
+
+// Bytes without a CR, none of them right after a CR: part of the line.
+void LogScan::take_run(std::string_view run) {
+  // A LF inside a line is rare, so it is searched for rather than counted byte by byte.
+  for (std::size_t lf = run.find(kLineFeed); lf != std::string_view::npos;
+       lf = run.find(kLineFeed, lf + 1)) {
+    ++summary_.lf_ends;
+  }
+  line_.append(run.substr(0, kMaxTextLength - std::min(line_.size(), kMaxTextLength)));
 }
 
 void LogScan::take(char byte) {
@@ -63,7 +89,7 @@ void LogScan::take(char byte) {
 }
 
 void LogScan::end_line() {
-  if (line_.starts_with(kSeparator)) {
+  if (is_separator_line(line_)) {
     ++summary_.blocks;
     expecting_header_ = true;
   } else if (first_line_) {
@@ -76,7 +102,8 @@ void LogScan::end_line() {
     summary_.newest_block_is_call = name.has_value();
     if (name) {
       ++summary_.calls;
-      summary_.newest_caller = name_casing(*name);
+      // Only the newest caller is named: the name is cased once, at the end.
+      newest_header_.swap(line_);
     }
   }
   first_line_ = false;
@@ -93,6 +120,9 @@ LogSummary LogScan::finish() {
   }
   if (expecting_header_) {
     summary_.newest_block_is_call = false;
+  }
+  if (const std::optional<std::string_view> name = logged_caller_name(newest_header_)) {
+    summary_.newest_caller = name_casing(*name);
   }
   return summary_;
 }
@@ -127,9 +157,8 @@ void describe_log(const LogSummary& summary, const std::string& label, const std
                            " in LF alone; FASTMOVE reads each as part of the line before it");
   }
   if (summary.blocks == 0 && summary.bytes > 0) {
-    report.note(label,
-                "no separator line (\"-----\"): FASTMOVE takes all of it but the first line as "
-                "one call block");
+    report.note(label, "no separator line (\"" + std::string(kSeparatorMark) +
+                           "\"): FASTMOVE takes all of it but the first line as one call block");
   } else if (!summary.newest_block_is_call && summary.bytes > 0) {
     report.note(label,
                 "the newest block is no caller's call (its first line holds no \" [\" from "

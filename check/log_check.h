@@ -36,10 +36,12 @@ class LogScan {
 
  private:
   void take(char byte);
+  void take_run(std::string_view run);
   void end_line();
 
   LogSummary summary_;
   std::string line_;
+  std::string newest_header_;  // the header line of the newest caller's call
   bool first_line_ = true;
   bool after_cr_ = false;
   bool expecting_header_ = false;

@@ -51,6 +51,11 @@ TEST(LogCheck, FindsTheCallBlocksAsTheRecorderReadsThem) {
        nullptr, false},
       {"a CR without LF eats the next line's first byte",
        "-----\r#18:02 JOHN SMITH [Node 1] at 14400\rX\r\n", 1, 0, 2, 1, 1, "John Smith", true},
+      {"a header beyond the longest line kept, cut but still a call",
+       kSeparator + "18:02 JOHN SMITH [Node 1] at 14400 " + std::string(40000, 'x') + "\n\r\n", 2,
+       1, 0, 1, 1, "John Smith", true},
+      {"two CRs: an empty line between", "-----\r\r\n18:02 JOHN SMITH [Node 1] at 14400\r\n", 2, 0,
+       1, 1, 0, nullptr, false},
       {"empty", "", 0, 0, 0, 0, 0, nullptr, false},
   };
   for (const LogCase& c : cases) {

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "bbs/call_block.h"
 #include "bbs/leaderboard_file.h"
+#include "bbs/reverse_line_reader.h"
 #include "bbs/speed_class.h"
 #include "call.h"
-#include "call_block.h"
 #include "console/console.h"
 #include "leaderboard_merge.h"
-#include "reverse_line_reader.h"
 #include "scratch_file.h"
 #include "text/text_ops.h"
 
@@ -62,16 +62,16 @@ void check_reverse_reading(const std::string& path, std::string_view log) {
   require(lines == lines_from_end(log));
 }
 
-void merge_block(fm::Console& console, std::vector<fm::WorkTable>& leaderboard,
-                 fm::CallBlock block) {
+void merge_block(fm::Console& console, std::vector<fm::WorkTable>& leaderboard, fm::CallBlock block,
+                 const fm::SpeedClasses& classes) {
   require(block.downloads.size() <= fm::kMaxDownloads);
-  std::optional<fm::Call> call = fm::parse_call(std::move(block));
+  std::optional<fm::Call> call = fm::parse_call(std::move(block), classes);
   if (!call) {
     return;
   }
   fm::NumberTexts number_texts;
   fm::print_call_report(console, *call, fm::RecorderMode::kWholeLog, number_texts);
-  const fm::SpeedClass speed_class = fm::SpeedClass::for_speed_text(call->speed_text);
+  const fm::SpeedClass speed_class = call->speed_class;
   fm::WorkTable& table = leaderboard[static_cast<std::size_t>(speed_class.number() - 1)];
   fm::merge_call(console, table, *call, kDefaultMnpFactor);
   const fm::ClassEntries entries = table.class_entries();
@@ -83,7 +83,7 @@ void merge_block(fm::Console& console, std::vector<fm::WorkTable>& leaderboard,
   // number, '&' octal included) can differ from the rate it was placed by.
 }
 
-void check_whole_log_walk(const std::string& path) {
+void check_whole_log_walk(const std::string& path, const fm::SpeedClasses& classes) {
   fm::Result<fm::ReverseLineReader> reader = fm::ReverseLineReader::open(path);
   require(reader.ok());
   fm::Console console;
@@ -93,7 +93,7 @@ void check_whole_log_walk(const std::string& path) {
   while (reader->read_position() > 0) {
     fm::Result<fm::CallBlock> block = fm::read_call_block(*reader);
     require(block.ok());
-    merge_block(console, leaderboard, std::move(block).value());
+    merge_block(console, leaderboard, std::move(block).value(), classes);
   }
   require(reader->close().ok());
 }
@@ -108,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view log(reinterpret_cast<const char*>(data), size);
   const fm::fuzzing::ScratchFile file(log);
   check_reverse_reading(file.path(), log);
-  check_whole_log_walk(file.path());
+  // The leaderboard's own classes, and those of today's callers.
+  check_whole_log_walk(file.path(), fm::SpeedClasses());
+  check_whole_log_walk(file.path(), *fm::SpeedClasses::from_list("115200,57600,38400,19200,9600"));
   return 0;
 }

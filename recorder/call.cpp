@@ -12,24 +12,10 @@
 namespace fm {
 namespace {
 
-// Where the connect speed is read from when the header holds no " at ".
-constexpr std::size_t kSpeedFallbackColumn = 3;
-// The flag stands this many columns after the "M" of "MNP", or in this column.
-constexpr std::size_t kFlagOffset = 4;
-constexpr std::size_t kFlagFallbackColumn = 4;
-
-constexpr float kFastestSpeedClass = 16800;
-constexpr float kSpeedFiledAsFastest = 19200;
-
 constexpr std::size_t kReportWidth = 78;
 constexpr std::size_t kListTextColumn = 13;
 constexpr char kLineFeed = '\n';
 constexpr char kCursorUp = 30;
-
-// From column on (counted from 1); empty when the line ends before it.
-std::string_view from_column(std::string_view line, std::size_t column) {
-  return line.substr(std::min(line.size(), column - 1));
-}
 
 // Pieces put one after another on a line of fixed width; what goes past its end is cut.
 class LineWriter {
@@ -83,76 +69,7 @@ void append_downloads(LineWriter& line, std::size_t count, NumberTexts& number_t
   line += " to Check.";
 }
 
-// The speed text is the connect speed's number text without its sign position,
-// written over text, whose storage is reused.
-void assign_speed_text(std::string_view speed_number_text, std::string& text) {
-  text.assign(speed_number_text.substr(1));
-}
-
 }  // namespace
-
-MnpFlag MnpFlag::from_second_line(std::string_view line) {
-  const std::size_t mnp = search_position(line, "MNP");
-  const std::size_t column = mnp > 0 ? mnp + kFlagOffset : kFlagFallbackColumn;
-  if (column > line.size()) {
-    return MnpFlag();
-  }
-  return MnpFlag(line[column - 1]);
-}
-
-float connect_speed(std::string_view header_line) {
-  const std::size_t at = search_position(header_line, " at ");
-  const std::size_t from = at > 0 ? at + 3 : kSpeedFallbackColumn;
-  const float speed = to_stored(leading_value(from_column(header_line, from)));
-  return speed == kSpeedFiledAsFastest ? kFastestSpeedClass : speed;
-}
-
-std::string speed_text(float connect_speed) {
-  std::string text;
-  assign_speed_text(number_text(connect_speed), text);
-  return text;
-}
-
-const std::string& NumberTexts::text_of(float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  for (const Known& known : known_) {
-    if (known.value_bits == bits) {
-      return known.text;
-    }
-  }
-  if (known_.size() < kKept) {
-    known_.push_back(Known{bits, number_text(value)});
-    return known_.back().text;
-  }
-  Known& replaced = known_[next_replaced_];
-  next_replaced_ = (next_replaced_ + 1) % kKept;
-  replaced.value_bits = bits;
-  replaced.text = number_text(value);
-  return replaced.text;
-}
-
-std::optional<Call> parse_call(CallBlock block) {
-  Call call;
-  NumberTexts number_texts;
-  if (!parse_call(block, call, number_texts)) {
-    return std::nullopt;
-  }
-  return call;
-}
-
-// A name ends at a " [", so a header line with a name always holds a "[".
-bool parse_call(CallBlock& block, Call& call, NumberTexts& number_texts) {
-  const std::optional<std::string_view> name = logged_caller_name(block.header_line);
-  if (!name) {
-    return false;
-  }
-  name_casing(*name, call.caller_name);
-  call.connect_speed = connect_speed(block.header_line);
-  assign_speed_text(number_texts.text_of(call.connect_speed), call.speed_text);
-  call.mnp_flag = MnpFlag::from_second_line(block.second_line);
-  call.downloads.swap(block.downloads);
-  return true;
-}
 
 namespace {
 

@@ -40,7 +40,7 @@ Result<WorkTable*> Leaderboard::table_to_merge(SpeedClass speed_class) {
 }
 
 Result<std::size_t> Leaderboard::merge(Console& console, const Call& call, float mnp_factor) {
-  const SpeedClass speed_class = SpeedClass::for_speed_text(call.speed_text);
+  const SpeedClass speed_class = call.speed_class;
   WorkTable* table = TRY(table_to_merge(speed_class));
   keep(speed_class, call, mnp_factor);
   return merge_call(console, *table, call, mnp_factor);

@@ -15,13 +15,6 @@ using entry_field::kProtocolWidth;
 using entry_field::kRateWidth;
 using entry_field::kSpeedWidth;
 
-// The text after a marker and the one character that follows it; with no marker
-// in the line, the same offset counts from the line's start.
-std::string_view text_after(std::string_view line, std::string_view marker) {
-  const std::size_t from = search_position(line, marker) + marker.size() + 1;
-  return from > line.size() ? std::string_view() : line.substr(from - 1);
-}
-
 // text cut or filled with blanks to width at out, which holds blanks already.
 char* place(std::string_view text, std::size_t width, char* out) {
   std::copy_n(text.begin(), std::min(text.size(), width), out);
@@ -29,22 +22,6 @@ char* place(std::string_view text, std::size_t width, char* out) {
 }
 
 }  // namespace
-
-std::string_view protocol_name(std::string_view download_line) {
-  const std::string_view text = text_after(download_line, ") via");
-  const std::size_t bracket = search_position(text, "(");
-  if (bracket == 0) {
-    return text;
-  }
-  // The character in front of "(" is the blank that ends the name.
-  return bracket <= 2 ? std::string_view() : text.substr(0, bracket - 2);
-}
-
-std::string_view rate_text(std::string_view download_line) {
-  const std::string_view text = text_after(download_line, "CPS =");
-  const std::size_t bracket = search_position(text, ")");
-  return bracket == 0 ? text : text.substr(0, bracket - 1);
-}
 
 namespace {
 
@@ -81,8 +58,8 @@ struct DownloadFields {
 DownloadFields download_fields(std::string_view download_line, std::int32_t cap) {
   DownloadFields fields;
   fields.rate = rate_text(download_line);
-  fields.value = to_stored(leading_value(fields.rate));
-  if (static_cast<double>(fields.value) > cap) {
+  fields.value = rate_value(fields.rate);
+  if (!within_cap(fields.value, cap)) {
     fields.rate = {};
     fields.value = 0;
   }

@@ -11,20 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "bbs/download_line.h"
 #include "bbs/leaderboard_file.h"
 #include "bbs/plausibility_cap.h"
 #include "call.h"
 #include "console/console.h"
 
 namespace fm {
-
-// The text after ") via" up to the character in front of the next "(":
-// ') via Zmodem (' gives 'Zmodem'. Without a "(" the whole remaining text. A part
-// of the line.
-std::string_view protocol_name(std::string_view download_line);
-// The text after "CPS =" and one more character up to the next ")": 'CPS = 1650)'
-// gives '1650'. Without a ")" the whole remaining text. A part of the line.
-std::string_view rate_text(std::string_view download_line);
 
 // The 55 columns: rate 5, MNP flag 1, protocol 12, caller 32, speed 5.
 Entry make_entry(std::string_view rate_text, MnpFlag mnp_flag, std::string_view protocol,

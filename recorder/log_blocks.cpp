@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "call_block.h"
+#include "bbs/call_block.h"
+#include "bbs/reverse_line_reader.h"
 #include "platform/file.h"
-#include "reverse_line_reader.h"
 
 namespace fm {
 
@@ -14,7 +14,7 @@ namespace fm {
 // block stands on the CR in front of its separator line; the line begins after the
 // CR and the byte the reader drops with it.
 Result<std::vector<LogBlock>> read_blocks(const std::string& log_path, std::uint64_t from,
-                                          std::uint64_t end) {
+                                          std::uint64_t end, const SpeedClasses& classes) {
   std::vector<LogBlock> blocks;
   if (from >= end) {
     return blocks;
@@ -28,7 +28,7 @@ Result<std::vector<LogBlock>> read_blocks(const std::string& log_path, std::uint
     const std::uint64_t begins = at == 0 ? 0 : at + 2;
     if (begins < start) {
       LogBlock& block = blocks.emplace_back(LogBlock{begins, start, std::nullopt});
-      block.call = parse_call(builder.finish_block());
+      block.call = parse_call(builder.finish_block(), classes);
       start = begins;
     }
   }

@@ -24,9 +24,10 @@ struct LogBlock {
 // The blocks of the log's first end bytes that hold bytes at or after from, oldest
 // first: the block that from falls into (its bytes after from extend it) and every
 // block after it. Each is read as after-call mode reads the newest block of the log
-// ending where the block ends. Empty when from is at or past end.
+// ending where the block ends, its call filed by classes. Empty when from is at or
+// past end.
 Result<std::vector<LogBlock>> read_blocks(const std::string& log_path, std::uint64_t from,
-                                          std::uint64_t end);
+                                          std::uint64_t end, const SpeedClasses& classes);
 
 // Where the complete lines of the log's first size bytes end: just past the last
 // line feed, or 0. The bytes after it are a line the BBS is still writing.

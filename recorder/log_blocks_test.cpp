@@ -64,7 +64,7 @@ TEST(ReadBlocks, GivesTheBlockHoldingTheOffsetAndEveryLaterOneOldestFirst) {
   const std::uint64_t second_at = restart_at + restart.size();
 
   Result<std::vector<LogBlock>> read =
-      read_blocks(dir.file("Activity.001"), first_at + 7, log.size());
+      read_blocks(dir.file("Activity.001"), first_at + 7, log.size(), SpeedClasses());
   ASSERT_TRUE(read);
   const std::vector<LogBlock>* blocks = &read.value();
   ASSERT_EQ(blocks->size(), 3U);
@@ -80,13 +80,13 @@ TEST(ReadBlocks, GivesTheBlockHoldingTheOffsetAndEveryLaterOneOldestFirst) {
   EXPECT_EQ((*blocks)[2].call->caller_name, "Second One");
 
   const Result<std::vector<LogBlock>> from_a_start =
-      read_blocks(dir.file("Activity.001"), second_at, log.size());
+      read_blocks(dir.file("Activity.001"), second_at, log.size(), SpeedClasses());
   ASSERT_TRUE(from_a_start);
   ASSERT_EQ(from_a_start->size(), 1U);
   EXPECT_EQ(from_a_start->front().start, second_at);
 
   const Result<std::vector<LogBlock>> none =
-      read_blocks(dir.file("Activity.001"), log.size(), log.size());
+      read_blocks(dir.file("Activity.001"), log.size(), log.size(), SpeedClasses());
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
 }

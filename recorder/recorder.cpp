@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "bbs/banner.h"
+#include "bbs/call_block.h"
 #include "bbs/config.h"
 #include "bbs/file_name.h"
+#include "bbs/reverse_line_reader.h"
 #include "call.h"
-#include "call_block.h"
 #include "leaderboard.h"
 #include "leaderboard_merge.h"
 #include "log_blocks.h"
-#include "reverse_line_reader.h"
 #include "run/run_context.h"
 
 namespace fm {
@@ -39,11 +39,12 @@ void release_if_large(std::vector<std::string>& downloads) {
 // time: a piece's newest block may go on past it, and so does the stretch's last
 // block until it is complete. A piece that holds no complete block is read again
 // twice as long.
-Result<std::vector<LogBlock>> complete_blocks(const LogTake& take, std::uint64_t from) {
+Result<std::vector<LogBlock>> complete_blocks(const LogTake& take, std::uint64_t from,
+                                              const SpeedClasses& classes) {
   for (std::uint64_t piece = kLargestLogBlockSize;; piece *= 2) {
     const bool to_end = take.end - from <= piece;
     const std::uint64_t piece_end = to_end ? take.end : from + piece;
-    std::vector<LogBlock> blocks = TRY(read_blocks(take.log_path, from, piece_end));
+    std::vector<LogBlock> blocks = TRY(read_blocks(take.log_path, from, piece_end, classes));
     if (!blocks.empty() && !(to_end && take.last_block_complete)) {
       blocks.pop_back();
     }
@@ -64,11 +65,12 @@ std::string activity_log_path(const RunContext& context) {
 // the recorders of other nodes are never kept waiting for either.
 class Recorder {
  public:
-  Recorder(Console& console, RecorderContext context, float mnp_factor, std::string log_path,
+  Recorder(Console& console, RecorderContext context, const Options& options, std::string log_path,
            Leaderboard::Clock::duration hold_limit, LockWait lock_wait)
       : console_(console),
         context_(std::move(context)),
-        mnp_factor_(mnp_factor),
+        mnp_factor_(options.mnp_factor),
+        classes_(options.speed_classes),
         log_path_(std::move(log_path)),
         leaderboard_(context_.home, hold_limit) {
     leaderboard_.set_lock_wait(std::move(lock_wait));
@@ -98,6 +100,7 @@ class Recorder {
   Console& console_;
   RecorderContext context_;
   float mnp_factor_;
+  SpeedClasses classes_;
   std::string log_path_;
   Leaderboard leaderboard_;
   CallBlockBuilder block_builder_;
@@ -143,7 +146,7 @@ Status Recorder::whole_log(ReverseLineReader& log) {
 
 // A call whose merge fails is still reported; its list is not printed over.
 Status Recorder::merge_block(CallBlock& block) {
-  if (!parse_call(block, call_, number_texts_)) {
+  if (!parse_call(block, call_, classes_, number_texts_)) {
     return ok_status();
   }
   const std::size_t entered = TRY(report_and_merge(call_));
@@ -187,7 +190,7 @@ Result<TakenCalls> Recorder::take(const LogTake& take, const Stop* stop) {
 Status Recorder::take_stretch(const LogTake& take, const Stop* stop, TakenCalls& taken) {
   bool passed_over = false;
   while (taken.taken_to < take.end) {
-    const std::vector<LogBlock> blocks = TRY(complete_blocks(take, taken.taken_to));
+    const std::vector<LogBlock> blocks = TRY(complete_blocks(take, taken.taken_to, classes_));
     if (blocks.empty()) {
       break;
     }
@@ -236,7 +239,7 @@ Status Recorder::write_console_when_due() {
 
 struct RecorderSetup {
   RecorderContext context;
-  float mnp_factor = 0;
+  Options options;
   std::string log_path;  // as the file's name stands on disk
 };
 
@@ -250,7 +253,7 @@ Outcome<RecorderSetup> prepare_run(Console& console, const RecorderInput& input)
   const Options options =
       TRY(read_config_deleting_empty(context->home, recorder_config_missing_stop(context->home)));
   console.end_line();
-  return RecorderSetup{std::move(*context), options.mnp_factor, ""};
+  return RecorderSetup{std::move(*context), options, ""};
 }
 
 // Up to the point where the log is walked.
@@ -270,7 +273,7 @@ Outcome<RecorderSetup> prepare(Console& console, const RecorderInput& input) {
 Outcome<RecordedCalls> record_calls(Console& console, const RecorderInput& input,
                                     std::chrono::steady_clock::duration hold_limit) {
   RecorderSetup setup = TRY(prepare(console, input));
-  Recorder recorder(console, std::move(setup.context), setup.mnp_factor, std::move(setup.log_path),
+  Recorder recorder(console, std::move(setup.context), setup.options, std::move(setup.log_path),
                     hold_limit, LockWait{});
   TRY(recorder.run());
   return recorder.recorded();
@@ -284,9 +287,10 @@ Outcome<TakenCalls> take_calls(Console& console, const LogTake& take, const Lock
     return options.error();
   }
   console.end_line();
-  const float mnp_factor = options.stopped() ? 0 : options->mnp_factor;
+  // Without a configuration the blocks are only passed over, as FASTMOVE would stop.
+  const Options in_force = options.stopped() ? Options{} : *options;
   const WatchedLockWait watched(lock_wait);
-  Recorder recorder(console, std::move(context), mnp_factor, take.log_path, kLeaderboardHoldLimit,
+  Recorder recorder(console, std::move(context), in_force, take.log_path, kLeaderboardHoldLimit,
                     watched.wait());
   Result<TakenCalls> taken = recorder.take(take, options.stopped() ? &options.stop() : nullptr);
   if (!taken) {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "bbs/reverse_line_reader.h"
 #include "bbs_files.h"
-#include "reverse_line_reader.h"
 #include "temp_dir.h"
 
 namespace fm {

@@ -122,7 +122,7 @@ std::string ConfigLine::value_as_written(std::string_view key) const {
   return middle_part(as_written_, value_column(key));
 }
 
-std::vector<SpeedListItem> speed_list_items(std::string_view value) {
+std::vector<SpeedListItem> speed_list_items(std::string_view value, const SpeedClasses& classes) {
   std::vector<SpeedListItem> items;
   std::string_view rest = value;
   while (true) {
@@ -131,7 +131,7 @@ std::vector<SpeedListItem> speed_list_items(std::string_view value) {
       items.push_back(SpeedListItem{rest, speed_number, std::nullopt});
       break;
     }
-    items.push_back(SpeedListItem{rest, speed_number, SpeedClass::named_by(speed_number)});
+    items.push_back(SpeedListItem{rest, speed_number, classes.named_by(speed_number)});
     const std::size_t comma = rest.find(',');
     if (comma == std::string_view::npos) {
       break;
@@ -141,9 +141,9 @@ std::vector<SpeedListItem> speed_list_items(std::string_view value) {
   return items;
 }
 
-ClassSelection parse_speed_list(std::string_view value) {
+ClassSelection parse_speed_list(std::string_view value, const SpeedClasses& classes) {
   ClassSelection selection = ClassSelection::none();
-  for (const SpeedListItem& item : speed_list_items(value)) {
+  for (const SpeedListItem& item : speed_list_items(value, classes)) {
     if (item.named) {
       selection.select(*item.named);
     }
@@ -174,8 +174,15 @@ void OptionsBuilder::set(ConfigKey key, const ConfigLine& line) {
       options_.display_file = line.value_as_written(name);
       return;
     case ConfigKey::kShowBaud:
-      options_.classes = parse_speed_list(line.value(name));
+      // Read once every line is in, in the classes then in force.
+      show_baud_ = line.value(name);
       return;
+    case ConfigKey::kClasses: {
+      const std::optional<SpeedClasses> listed = SpeedClasses::from_list(line.value(name));
+      options_.speed_classes = listed.value_or(SpeedClasses());
+      classes_rejected_ = !listed;
+      return;
+    }
     case ConfigKey::kAnsiFile:
     case ConfigKey::kUtf8File:
     case ConfigKey::kAsciiFile:
@@ -205,6 +212,9 @@ std::string key_list() {
 Options OptionsBuilder::options() const {
   Options completed = options_;
   completed.mnp_factor = to_stored(double{mnp_extra_part_} + double{kMnpBase});
+  if (show_baud_) {
+    completed.classes = parse_speed_list(*show_baud_, completed.speed_classes);
+  }
   return completed;
 }
 

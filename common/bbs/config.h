@@ -24,6 +24,8 @@ struct Options {
   float slot_limit = 10;
   std::string display_file = "FASTMOVE.BBS";
   ClassSelection classes = ClassSelection::all();
+  // What files calls into the classes and names them: CLASSES, or the leaderboard's own.
+  SpeedClasses speed_classes;
   // Indexed by Form; a file name kept in its case as written, like the display file's.
   std::array<std::optional<std::string>, kFormCount> form_files{};
   // The BBS's name as written, for the web page's title and heading and the JSON
@@ -73,14 +75,15 @@ class ConfigLineSplitter {
 
 // Every key of the configuration, in the order each line is tested against them:
 // the options, then the files of the bulletin's further forms in Form's order, then
-// the BBS's name for the web forms. One more key is one more row here (and its setting in
-// OptionsBuilder::apply). None begins with another key, so no line that set something before sets
-// anything else now.
+// the BBS's name for the web forms. One more key is one more row here (and its
+// setting in OptionsBuilder::set). None begins with another key, so no line that set
+// something before sets anything else now.
 enum class ConfigKey : std::uint8_t {
   kMnpExtra,
   kShowTop,
   kOutput,
   kShowBaud,
+  kClasses,
   kAnsiFile,
   kUtf8File,
   kAsciiFile,
@@ -92,11 +95,12 @@ struct ConfigKeyRow {
   ConfigKey key;
   std::string_view name;
 };
-inline constexpr std::array<ConfigKeyRow, 10> kConfigKeys{{
+inline constexpr std::array<ConfigKeyRow, 11> kConfigKeys{{
     {ConfigKey::kMnpExtra, "MNPEXTRA"},
     {ConfigKey::kShowTop, "SHOWTOP"},
     {ConfigKey::kOutput, "OUTPUT"},
     {ConfigKey::kShowBaud, "SHOWBAUD"},
+    {ConfigKey::kClasses, "CLASSES"},
     {ConfigKey::kAnsiFile, "ANSIFILE"},
     {ConfigKey::kUtf8File, "UTF8FILE"},
     {ConfigKey::kAsciiFile, "ASCIIFILE"},
@@ -105,6 +109,8 @@ inline constexpr std::array<ConfigKeyRow, 10> kConfigKeys{{
     {ConfigKey::kBbsName, "BBSNAME"},
 }};
 inline constexpr std::size_t kConfigKeyCount = kConfigKeys.size();
+// A CLASSES list for the speeds that emulated modems and telnet bridges report.
+inline constexpr std::string_view kExampleClassesList = "115200,57600,38400,19200,9600";
 
 constexpr std::size_t key_index(ConfigKey key) {
   return static_cast<std::size_t>(key);
@@ -169,24 +175,30 @@ struct SpeedListItem {
 
 // The items of a SHOWBAUD value, "," separated, as far as they are read: the list
 // ends after its last item or at the first item without a positive number, which
-// is the last one given.
-std::vector<SpeedListItem> speed_list_items(std::string_view value);
+// is the last one given. Each names a class by its speed number in those classes.
+std::vector<SpeedListItem> speed_list_items(std::string_view value, const SpeedClasses& classes);
 
 // The class selection of a SHOWBAUD value: the classes its items name.
-ClassSelection parse_speed_list(std::string_view value);
+ClassSelection parse_speed_list(std::string_view value, const SpeedClasses& classes);
 
 // Takes configuration lines one at a time, so that a file of any size is read in
 // bounded memory. The last line for a key decides.
 class OptionsBuilder {
  public:
   void apply(std::string_view line);
-  // The options with the MNP factor completed.
+  // The options with the MNP factor completed and SHOWBAUD read in the classes in
+  // force, whichever of SHOWBAUD and CLASSES came first.
   Options options() const;
+  // Whether the CLASSES line in force holds no list of classes, so that the
+  // leaderboard's own classes apply.
+  bool classes_rejected() const { return classes_rejected_; }
 
  private:
   void set(ConfigKey key, const ConfigLine& line);
 
   float mnp_extra_part_ = static_cast<float>(double{kDefaultMnpExtra} / 100);
+  std::optional<std::string> show_baud_;
+  bool classes_rejected_ = false;
   Options options_;
 };
 

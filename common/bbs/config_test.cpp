@@ -114,7 +114,7 @@ TEST(SpeedList, SelectsTheClassesNamedBeforeTheFirstItemWithoutAPositiveNumber) 
       {" 300 ,", {6}},
   };
   for (const auto& [value, classes] : cases) {
-    EXPECT_EQ(selected(parse_speed_list(value)), classes) << "'" << value << "'";
+    EXPECT_EQ(selected(parse_speed_list(value, SpeedClasses())), classes) << "'" << value << "'";
   }
 }
 
@@ -225,6 +225,37 @@ TEST(Options, BbsNameIsTakenAsWritten) {
     for (const Form form : {Form::kHtml, Form::kJson}) {
       EXPECT_EQ(options.form_file(form), std::nullopt) << label;
     }
+  }
+}
+
+TEST(Options, ClassesNameTheSpeedsThatShowBaudSelectsByWhereverItStands) {
+  const struct {
+    std::vector<std::string> lines;
+    std::vector<float> speeds;  // empty: the leaderboard's own classes
+    std::vector<int> classes;
+    bool rejected;
+  } cases[] = {
+      {{}, {}, {1, 2, 3, 4, 5, 6}, false},
+      {{"CLASSES=115200,57600,38400"}, {115200, 57600, 38400}, {1, 2, 3, 4, 5, 6}, false},
+      {{"SHOWBAUD=57600,300,16800", "classes 115200,57600"}, {115200, 57600}, {2, 6}, false},
+      {{"CLASSES=115200,57600", "SHOWBAUD=57600,300,16800"}, {115200, 57600}, {2, 6}, false},
+      {{"SHOWBAUD=57600,16800", "CLASSES=57600,57600"}, {}, {1}, true},
+      {{"CLASSES=57600", "CLASSES=ALL"}, {}, {1, 2, 3, 4, 5, 6}, true},
+      {{"CLASSES=ALL", "CLASSES=9600,2400"}, {9600, 2400}, {1, 2, 3, 4, 5, 6}, false},
+      {{"CLASSES"}, {}, {1, 2, 3, 4, 5, 6}, true},
+  };
+  for (const auto& c : cases) {
+    const std::string label = c.lines.empty() ? "(no lines)" : c.lines.back();
+    OptionsBuilder builder;
+    for (const std::string& line : c.lines) {
+      builder.apply(line);
+    }
+    const Options options = builder.options();
+    const auto speeds = options.speed_classes.speeds();
+    EXPECT_EQ(std::vector<float>(speeds.begin(), speeds.end()), c.speeds) << label;
+    EXPECT_EQ(selected(options.classes), c.classes) << label;
+    EXPECT_EQ(builder.classes_rejected(), c.rejected) << label;
+    EXPECT_EQ(options.mnp_factor, 1.31f) << label;
   }
 }
 

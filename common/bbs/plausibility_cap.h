@@ -10,5 +10,7 @@ namespace fm {
 
 // floor(connect speed x MNP factor / 10) characters per second, worked out in double.
 std::int32_t plausibility_cap(float connect_speed, float mnp_factor);
+// Whether a rate as the leaderboard stores it is within the cap.
+bool within_cap(float rate, std::int32_t cap);
 
 }  // namespace fm

@@ -78,4 +78,8 @@ std::string fit_to_width(std::string_view s, std::size_t n) {
   return out;
 }
 
+std::string_view from_column(std::string_view s, std::size_t p) {
+  return s.substr(std::min(s.size(), p - 1));
+}
+
 }  // namespace fm

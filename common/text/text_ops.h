@@ -18,6 +18,8 @@ std::string right_part(std::string_view s, std::size_t n);
 // Characters from position p (1-based) on; empty when p lies beyond the end.
 std::string middle_part(std::string_view s, std::size_t p);
 std::string middle_part(std::string_view s, std::size_t p, std::size_t n);
+// The same as a part of s, with no copy.
+std::string_view from_column(std::string_view s, std::size_t p);
 // Position (1-based) of the first occurrence of t in s; 0 when absent or s is empty;
 // 1 when t is empty and s is not.
 std::size_t search_position(std::string_view s, std::string_view t);

@@ -34,8 +34,27 @@ def bbs_name(config):
     return name
 
 
+def configured_speeds(config):
+    """The speeds a CLASSES line gives classes 1 to 5; empty without one."""
+    speeds = []
+    for line in config.split(b"\r\n"):
+        text = line.decode("latin-1").strip().upper()
+        if text.startswith("CLASSES"):
+            speeds = [int(item) for item in text[8:].split(",")]
+    return speeds
+
+
+def class_names(config):
+    """The speed that names each class in SHOWBAUD; None for a class CLASSES leaves out."""
+    speeds = configured_speeds(config)
+    if not speeds:
+        return list(CLASS_SPEEDS)
+    return speeds + [None] * (5 - len(speeds)) + [300]
+
+
 def options(config):
-    extra, slot_limit, selected = 30.0, 10.0, list(CLASS_SPEEDS)
+    names = class_names(config)
+    extra, slot_limit, selected = 30.0, 10.0, list(names)
     for line in config.split(b"\r\n"):
         text = line.decode("latin-1").strip().upper()
         if text.startswith("MNPEXTRA"):
@@ -44,7 +63,7 @@ def options(config):
             slot_limit = float(text[8:])
         elif text.startswith("SHOWBAUD"):
             speeds = [int(item) for item in text[9:].split(",")]
-            selected = [speed for speed in CLASS_SPEEDS if speed in speeds]
+            selected = [speed for speed in names if speed is not None and speed in speeds]
     factor = f32(f32(extra / 100) + f32(1.01))
     return {"mnp_factor": factor, "slot_limit": slot_limit, "classes_shown": selected}
 
@@ -69,7 +88,8 @@ def listing(config, leaderboard, display):
     slots = min(10, int(chosen["slot_limit"])) if chosen["slot_limit"] >= 1 else 0
     figures = iter(display_figures(display))
     classes = []
-    for number, speed in enumerate(CLASS_SPEEDS, start=1):
+    configured = configured_speeds(config)
+    for number, speed in enumerate(class_names(config), start=1):
         if speed not in chosen["classes_shown"]:
             continue
         leaders = []
@@ -82,7 +102,8 @@ def listing(config, leaderboard, display):
             if rate <= 0:
                 continue
             if heading is None:
-                heading = int(record[50:55].strip())
+                # A class CLASSES names is headed by its speed, any other by its first leader's.
+                heading = configured[number - 1] if number <= len(configured) else int(record[50:55].strip())
             efficiency, nominal, excess = next(figures)
             leaders.append({
                 "rank": len(leaders) + 1,

@@ -85,6 +85,25 @@ CASES = {
             6: [entry(36, "Y", "Xmodem", "Slow But Sure", 300), entry(10, "N", "Xmodem", "Tiny Bar", 300)],
         }),
     ),
+    # Today's calls: 115200 kept as 11520 in the record, a five-digit rate at the cap
+    # of 115200 x 1.31 / 10, a class CLASSES leaves out, and a speed in no list.
+    "todays_classes": (
+        b"CLASSES=115200,57600,38400\r\nSHOWBAUD=115200,38400,300\r\n",
+        board({
+            1: [entry(15091, "Y", "Kermit", "Gina", 11520), entry(11012, "Y", "Zmodem", "Dora", 11520)],
+            2: [entry(5512, "Y", "Zmodem", "Not Shown", 57600)],
+            3: [entry(3600, "N", "Zmodem", "Carl", 38400)],
+            4: [entry(231, "Y", "SEAlink", "Recorded Before", 2400)],
+            6: [entry(3300, "Y", "Zmodem", "Fred", 33600), entry(231, "Y", "SEAlink", "Emil", 2400)],
+        }),
+    ),
+    "todays_classes_all_shown": (
+        b"CLASSES=115200,57600,38400\r\n",
+        board({
+            1: [entry(15091, "Y", "Kermit", "Gina", 11520)],
+            4: [entry(231, "Y", "SEAlink", "Recorded Before", 2400)],
+        }),
+    ),
     "long_bars": (
         b"MNPEXTRA=-20\r\nBBSNAME=Box \xc9\xcd\xbb BBS\r\n",
         board({5: [entry(240, "Y", "Zmodem", "Over Full Scale", 1200), entry(100, "N", "Zmodem", "Under", 1200)]}),

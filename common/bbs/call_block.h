@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reverse_line_reader.h"
+#include "bbs/reverse_line_reader.h"
 #include "run/result.h"
 
 namespace fm {
@@ -30,6 +30,7 @@ struct CallBlock {
 };
 
 // A separator line stands in front of every call: "-----" in its first five columns.
+inline constexpr std::string_view kSeparatorMark = "-----";
 bool is_separator_line(std::string_view line);
 // A line that reports a download: it contains both "(CPS " and "[".
 bool is_download_line(std::string_view line);

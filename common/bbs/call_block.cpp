@@ -1,4 +1,4 @@
-#include "call_block.h"
+#include "bbs/call_block.h"
 
 #include <optional>
 #include <utility>
@@ -6,7 +6,7 @@
 namespace fm {
 
 bool is_separator_line(std::string_view line) {
-  return line.starts_with("-----");
+  return line.starts_with(kSeparatorMark);
 }
 
 bool is_download_line(std::string_view line) {

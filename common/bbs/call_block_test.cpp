@@ -1,4 +1,4 @@
-#include "call_block.h"
+#include "bbs/call_block.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "reverse_line_reader.h"
+#include "bbs/reverse_line_reader.h"
 
 #include <gtest/gtest.h>
 
