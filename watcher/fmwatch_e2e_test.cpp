@@ -211,6 +211,7 @@ TEST(Watcher, CheckTellsWhereTheNextStartTakesEachLogAndChangesNothing) {
   bbs.home.write("Activity.002", call_block(call_on(2, "NEW NODE", "2400", "220")));
   bbs.home.write("ACTIVITY.002", call_block(call_on(2, "OLD COPY", "2400", "220")));
   bbs.home.write("Activity.003", "");
+  bbs.home.write("Activity.bak", late);
   const std::vector<std::string> before = bbs.home.names();
   const std::string positions = bbs.home.read("FMWATCH.POS");
 
@@ -236,6 +237,7 @@ TEST(Watcher, CheckTellsWhereTheNextStartTakesEachLogAndChangesNothing) {
        "ACTIVITY.002: ACTIVITY.002 and Activity.002 are both logs of one node: "
        "FASTMOVE reads the one named exactly as it looks for it, FMWATCH the one "
        "that changes; remove the one the BBS no longer writes"},
+      {"a renamed log", "Activity.bak: is no node's log: FMWATCH leaves it alone"},
       {"the bulletin's file", "FASTMOVE.BBS: " + bbs.display.file("FASTMOVE.BBS") +
                                   " (in the directory TopBoard runs in) is missing: TopBoard "
                                   "creates it"},

@@ -98,7 +98,7 @@ void look_at_log(const std::string& home, const std::string& name,
     return;
   }
   const std::string described =
-      shown(path) + ", the log of node " + shown(*activity_log_node(name));
+      shown(path) + ", the log of node " + shown(*node_log_node(name));
   if (status->size == 0) {
     report.note(name, described + ", is empty: FMWATCH passes it over until the BBS writes it");
     return;
@@ -131,7 +131,7 @@ void look_at_watched_logs(const std::string& home, CheckReport& report) {
   const std::optional<LogPositions> positions = positions_at_start(home, report);
   std::vector<std::string> logs;
   for (const std::string& name : *names) {
-    if (activity_log_node(name)) {
+    if (node_log_node(name)) {
       logs.push_back(name);
       look_at_log(home, name, positions, report);
     } else if (begins_as_activity_log(name)) {
