@@ -5,14 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
 #include "platform/descriptor_posix.h"
+#include "platform/file.h"
 #include "platform/lock_directory.h"
 #include "platform/unique_descriptor.h"
 
@@ -24,11 +25,16 @@ using posix::last_error;
 // Bytes enough for any record the programs write; more is no record of theirs.
 constexpr std::size_t kLongestRecord = 1024;
 
-std::string first_line_of(const char* path) {
-  std::ifstream file(path);
-  std::string line;
-  std::getline(file, line);
-  return line;
+// The first line of a small file of the system's (/proc); empty where it cannot be
+// read. Read with the programs' own reader: the streams of the standard library
+// would cost a static program some hundreds of KiB at every run.
+std::string first_line_of(const std::string& path) {
+  constexpr std::size_t kLongestLine = 4096;
+  const Result<std::string> head = read_head(path, kLongestLine);
+  if (!head) {
+    return "";
+  }
+  return head->substr(0, head->find('\n'));
 }
 
 // Where a process number means this process: the boot of the system, and the
@@ -47,19 +53,26 @@ std::string boot_of_this_system() {
 // A process's start, in clock ticks since boot (the 22nd field of its stat), which
 // tells it from a later process given the same number; empty where unknown.
 std::string start_of(long process) {
-  const std::string stat = first_line_of(("/proc/" + std::to_string(process) + "/stat").c_str());
+  const std::string stat = first_line_of("/proc/" + std::to_string(process) + "/stat");
   // The command name, in parentheses, may hold blanks: the fields are counted
   // from its end.
   const std::size_t name_end = stat.rfind(')');
   if (name_end == std::string::npos) {
     return "";
   }
-  std::istringstream fields(stat.substr(name_end + 1));
-  std::string field;
-  for (int index = 3; index <= 22 && fields >> field; ++index) {
-    if (index == 22) {
-      return field;
+  // Fields are single-blank separated after the name; the state is the third.
+  std::string_view rest = std::string_view(stat).substr(name_end + 1);
+  for (int index = 3; index <= 22; ++index) {
+    const std::size_t begin = rest.find_first_not_of(' ');
+    if (begin == std::string_view::npos) {
+      return "";
     }
+    rest.remove_prefix(begin);
+    const std::size_t end = std::min(rest.find(' '), rest.size());
+    if (index == 22) {
+      return std::string(rest.substr(0, end));
+    }
+    rest.remove_prefix(end);
   }
   return "";
 }
