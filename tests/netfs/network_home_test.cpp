@@ -114,27 +114,6 @@ class NetworkHome : public ::testing::Test {
 TempDir* NetworkHome::folder_ = nullptr;
 std::string NetworkHome::skip_reason_;
 
-// What the leaderboard holds after a round: each node's pair at its rate, the
-// fastest node first, the newer download above the older one of equal rate.
-std::string expected_leaderboard(int round) {
-  std::string bytes;
-  for (const NodeGroup& group : kGroups) {
-    int entries = 0;
-    for (int node = group.last_node; node >= group.first_node; --node) {
-      const std::string rate = std::to_string(rate_of(group, node, round));
-      for (const char which : {'B', 'A'}) {
-        bytes += entry_text(rate, "Y", protocol_of(node, which), caller_shown(node), group.speed);
-        bytes += "\r\n";
-        ++entries;
-      }
-    }
-    for (; entries < 10; ++entries) {
-      bytes += std::string(55, ' ') + "\r\n";
-    }
-  }
-  return bytes + blank_leaderboard().substr(bytes.size());
-}
-
 // Eight nodes end their calls together, odd ones on the machine without caching,
 // even ones on the other, round after round: every entry stays.
 TEST_F(NetworkHome, NodesOfBothMachinesLoseNoEntry) {

@@ -54,4 +54,31 @@ inline std::string call_of(const NodeGroup& group, int node, int round) {
   return call_block(call);
 }
 
+// What the leaderboard must hold after a round: each node's pair at its rate,
+// fastest node first, the newer download (B) above the older one of equal rate.
+inline std::string expected_class(const NodeGroup& group, int round) {
+  std::string bytes;
+  int entries = 0;
+  for (int node = group.last_node; node >= group.first_node; --node) {
+    const std::string rate = std::to_string(rate_of(group, node, round));
+    for (const char which : {'B', 'A'}) {
+      bytes += entry_text(rate, "Y", protocol_of(node, which), caller_shown(node), group.speed);
+      bytes += "\r\n";
+      ++entries;
+    }
+  }
+  for (; entries < 10; ++entries) {
+    bytes += std::string(55, ' ') + "\r\n";
+  }
+  return bytes;
+}
+
+inline std::string expected_leaderboard(int round) {
+  std::string bytes;
+  for (const NodeGroup& group : kGroups) {
+    bytes += expected_class(group, round);
+  }
+  return bytes + blank_leaderboard().substr(bytes.size());
+}
+
 }  // namespace fm::testing
