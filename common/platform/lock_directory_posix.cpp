@@ -1,6 +1,7 @@
 // The lock directory on POSIX systems: mkdir, an exclusive create of the owner
 // record, and who this process is as the system tells it.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +14,6 @@
 #include <string_view>
 
 #include "platform/descriptor_posix.h"
-#include "platform/file.h"
 #include "platform/lock_directory.h"
 #include "platform/unique_descriptor.h"
 
@@ -25,16 +25,22 @@ using posix::last_error;
 // Bytes enough for any record the programs write; more is no record of theirs.
 constexpr std::size_t kLongestRecord = 1024;
 
-// The first line of a small file of the system's (/proc); empty where it cannot be
-// read. Read with the programs' own reader: the streams of the standard library
-// would cost a static program some hundreds of KiB at every run.
+// The first line of one of the kernel's own files under /proc; empty where it
+// cannot be read. Opened directly: /proc is the system's, not the shared home, so
+// the link rule's walk of every component (and the library's streams, some
+// hundreds of KiB of a static program's memory) would buy nothing here.
 std::string first_line_of(const std::string& path) {
-  constexpr std::size_t kLongestLine = 4096;
-  const Result<std::string> head = read_head(path, kLongestLine);
-  if (!head) {
+  const UniqueDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.is_open()) {
     return "";
   }
-  return head->substr(0, head->find('\n'));
+  std::array<char, 4096> bytes;
+  const ssize_t length = ::read(file.get(), bytes.data(), bytes.size());
+  if (length <= 0) {
+    return "";
+  }
+  const std::string_view text(bytes.data(), static_cast<std::size_t>(length));
+  return std::string(text.substr(0, text.find('\n')));
 }
 
 // Where a process number means this process: the boot of the system, and the
