@@ -38,11 +38,7 @@ TEST(AdmittingMnpExtra, TheSmallestWholeAllowanceWhoseCapReachesTheRate) {
 }
 
 std::string call_at(const char* caller, const char* speed, const char* protocol, const char* rate) {
-  CallSpec spec;
-  spec.caller = caller;
-  spec.speed = speed;
-  spec.downloads = {Download{protocol, rate}};
-  return call_block(spec);
+  return one_download_block(caller, speed, Download{protocol, rate});
 }
 
 // Today's calls: emulated modems at 57600 and 115200, an old 2400 modem, a local call.

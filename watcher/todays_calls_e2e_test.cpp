@@ -47,11 +47,7 @@ constexpr TodaysCall kCalls[] = {
 };
 
 std::string todays_block(const TodaysCall& call) {
-  CallSpec spec;
-  spec.caller = call.caller;
-  spec.speed = call.speed;
-  spec.downloads = {Download{call.protocol, call.rate}};
-  return call_block(spec);
+  return one_download_block(call.caller, call.speed, Download{call.protocol, call.rate});
 }
 
 std::string todays_log() {

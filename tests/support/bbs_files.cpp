@@ -5,6 +5,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 namespace fm::testing {
 namespace {
@@ -80,6 +81,14 @@ std::string call_block(const CallSpec& call) {
   }
   block += "12:05 Logoff after 5 minutes online" + std::string(kCrLf);
   return block;
+}
+
+std::string one_download_block(std::string caller, std::string speed, Download download) {
+  CallSpec call;
+  call.caller = std::move(caller);
+  call.speed = std::move(speed);
+  call.downloads = {std::move(download)};
+  return call_block(call);
 }
 
 std::string entry_text(std::string_view rate, std::string_view flag, std::string_view protocol,

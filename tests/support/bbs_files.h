@@ -41,6 +41,8 @@ struct CallSpec {
   std::string time = "12:00";       // of the header and the connect line
 };
 std::string call_block(const CallSpec& call);
+// The block of a call on node 1 with one download.
+std::string one_download_block(std::string caller, std::string speed, Download download);
 
 // A 55-character entry: rate 5, MNP flag 1, protocol 12, caller 32, speed 5.
 std::string entry_text(std::string_view rate, std::string_view flag, std::string_view protocol,
