@@ -49,21 +49,10 @@ std::optional<std::string_view> value_after(std::string_view line, std::string_v
 
 }  // namespace
 
-// Records are padded to one length, so that a directory reused for the next hold
-// gets its record written over the old one without cutting the file first.
-constexpr std::size_t kPaddedRecordLength = 256;
-
 std::string owner_record(const LockOwner& owner) {
-  std::string record = std::string(kRecordHead) + "machine " + one_line(owner.machine) + "\nboot " +
-                       one_line(owner.boot) + "\nprocess " + std::to_string(owner.process) +
-                       "\nstarted " + one_line(owner.start) + "\ntoken " + one_line(owner.token) +
-                       "\n";
-  constexpr std::string_view kPadding = "padding ";
-  if (record.size() + kPadding.size() + 1 <= kPaddedRecordLength) {
-    record += std::string(kPadding) +
-              std::string(kPaddedRecordLength - record.size() - kPadding.size() - 1, '.') + "\n";
-  }
-  return record;
+  return std::string(kRecordHead) + "machine " + one_line(owner.machine) + "\nboot " +
+         one_line(owner.boot) + "\nprocess " + std::to_string(owner.process) + "\nstarted " +
+         one_line(owner.start) + "\ntoken " + one_line(owner.token) + "\n";
 }
 
 std::optional<LockOwner> parse_owner_record(std::string_view text) {
@@ -161,10 +150,12 @@ Result<bool> LockDirectory::place_own(const std::string& name) {
 }
 
 // The directory a holder gave up last, when there is one, is taken over and its
-// record rewritten: a rename and a write cost a disk far less than making and
+// record made anew: a rename and a new file cost a disk far less than making and
 // removing a directory on every hold.
 // A spare that is no directory of its own (a link another user put there) is
-// removed, never written through.
+// removed, never written through. The spare may be another node user's
+// directory, so the record found in it (which could be a hard link to some other
+// file) is removed, and the new one created exclusively, never written over.
 Status LockDirectory::prepare() {
   bool reused = TRY(ops::move_into_place(spare_path_, prepared_path_));
   if (reused && !ops::require_directory(prepared_path_)) {
@@ -172,9 +163,13 @@ Status LockDirectory::prepare() {
     reused = false;
   }
   if (reused && entry_exists(prepared_path_)) {
-    if (ops::write_record(prepared_path_ + "/owner", record_)) {
-      prepared_ = true;
-      return ok_status();
+    const std::string record_path = prepared_path_ + "/owner";
+    if (remove_file_if_present(record_path)) {
+      Result<bool> recorded = ops::create_record(record_path, record_);
+      if (recorded && *recorded) {
+        prepared_ = true;
+        return ok_status();
+      }
     }
     // A spare that this user may not write in (another user's) is put aside.
     static_cast<void>(ops::rename_directory(prepared_path_, prepared_path_ + ".unusable"));

@@ -135,9 +135,6 @@ Result<bool> move_into_place(const std::string& from, const std::string& to);
 Status require_directory(const std::string& path);
 // Creates the file with text, exclusively: false when the name is taken.
 Result<bool> create_record(const std::string& path, const std::string& text);
-// text written over the file's start, the file created when missing: the
-// records are all of one length, so nothing of an older one is left after it.
-Status write_record(const std::string& path, const std::string& text);
 // The file's text (its first bytes), none when missing.
 Result<std::optional<std::string>> read_record(const std::string& path);
 // The modification time the server gives the entry, nanoseconds; none when missing.

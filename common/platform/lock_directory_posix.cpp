@@ -217,15 +217,6 @@ Result<bool> create_record(const std::string& path, const std::string& text) {
   return true;
 }
 
-Status write_record(const std::string& path, const std::string& text) {
-  // Written over what is there: records of one length need no cutting first.
-  UniqueDescriptor opened(posix::open_descriptor(path, O_WRONLY | O_CREAT, 0660));
-  if (!opened.is_open()) {
-    return last_error(path);
-  }
-  return write_whole(std::move(opened), path, text);
-}
-
 Result<std::optional<std::string>> read_record(const std::string& path) {
   UniqueDescriptor opened(posix::open_descriptor(path, O_RDONLY));
   if (!opened.is_open()) {

@@ -149,6 +149,27 @@ TEST(LockDirectory, ALinkAtTheSparesNameIsNotFollowed) {
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
 }
 
+// Another node user's spare may hold, at the record's name, a hard link to a file
+// of someone else's: the record is made anew beside it, never written into it.
+TEST(LockDirectory, ARecordInTheSpareThatLinksElsewhereIsNotWrittenInto) {
+  TempDir home;
+  const std::string kept = "a file of someone else's\n";
+  home.write("other.txt", kept);
+  std::filesystem::create_directory(home.path() / "FASTMOVE.LKD.spare");
+  std::error_code error;
+  std::filesystem::create_hard_link(home.path() / "other.txt",
+                                    home.path() / "FASTMOVE.LKD.spare" / "owner", error);
+  if (error) {
+    GTEST_SKIP() << "no hard links here: " << error.message();
+  }
+  LockDirectory lock(home.home());
+  ASSERT_EQ(outcome(lock.try_take()), true);
+  EXPECT_EQ(home.read("other.txt"), kept);
+  EXPECT_EQ(std::filesystem::hard_link_count(home.path() / "other.txt"), 1U);
+  lock.release();
+  EXPECT_EQ(home.read("other.txt"), kept);
+}
+
 TEST(LockDirectory, AFileAtItsNameIsAFailure) {
   TempDir home;
   home.write("FASTMOVE.LKD", "");

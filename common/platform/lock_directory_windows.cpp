@@ -144,21 +144,6 @@ Result<bool> create_record(const std::string& path, const std::string& text) {
   return true;
 }
 
-Status write_record(const std::string& path, const std::string& text) {
-  const NativeHandle handle = windows::open_handle(path, GENERIC_WRITE, OPEN_ALWAYS);
-  if (handle == kNoHandle) {
-    return last_error(path);
-  }
-  UniqueDescriptor opened(handle);
-  DWORD written = 0;
-  if (::WriteFile(as_handle(opened.get()), text.data(), static_cast<DWORD>(text.size()), &written,
-                  nullptr) == 0 ||
-      written != text.size()) {
-    return last_error(path);
-  }
-  return ok_status();
-}
-
 Result<std::optional<std::string>> read_record(const std::string& path) {
   const NativeHandle handle = windows::open_handle(path, GENERIC_READ, OPEN_EXISTING);
   if (handle == kNoHandle) {
