@@ -267,14 +267,14 @@ bool Watcher::take_log(const std::string& name, const FileStamp& stamp, const St
   Result<bool> readable = readable_to(path_of(name), stamp.size);
   if (!readable || !*readable) {
     if (!readable) {
-      report_once(name, readable.error());
+      report_read_failure(name, readable.error());
     }
     pending_.insert(name);
     return false;
   }
   Result<LogTake> stretch = stretch_of(name, stamp);
   if (!stretch) {
-    report_once(name, stretch.error());
+    report_read_failure(name, stretch.error());
     pending_.insert(name);
     return false;
   }
@@ -282,7 +282,7 @@ bool Watcher::take_log(const std::string& name, const FileStamp& stamp, const St
   Console quiet;
   Outcome<TakenCalls> taken = take_calls(quiet, *stretch, lock_wait);
   if (taken.failed()) {
-    report_once(name, taken.error());
+    report_read_failure(name, taken.error());
     pending_.insert(name);
     return false;
   }
@@ -425,6 +425,19 @@ void Watcher::save_positions() {
 Status Watcher::write_positions() const {
   const std::string path = TRY(resolve_path(position_file_path(home_)));
   return replace_file(path, positions_text(positions_));
+}
+
+// A rotation may rename or remove a log between the poll's look and the read; that
+// is no failure, and the next poll finds the log gone or new under its name.
+void Watcher::report_read_failure(const std::string& name, const SysError& failure) {
+  const std::string path = path_of(name);
+  if (failure.file == path) {
+    Result<EntryStatus> status = entry_status(path);
+    if (status && status->type == EntryType::kMissing) {
+      return;
+    }
+  }
+  report_once(name, failure);
 }
 
 void Watcher::report_once(const std::string& subject, const SysError& failure) {

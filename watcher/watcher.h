@@ -82,6 +82,7 @@ class Watcher {
   void set_position(const std::string& name, std::uint64_t offset);
   void save_positions();
   Status write_positions() const;
+  void report_read_failure(const std::string& name, const SysError& failure);
   void report_once(const std::string& subject, const SysError& failure);
   void tell(const std::string& node, const std::string& text);
   void tell_parts(const std::string& node, const std::vector<std::string>& parts);
