@@ -30,7 +30,6 @@ TEST(WatcherPoll, ALogRenamedBetweenTheLookAndTheReadIsNoFailure) {
                                     }});
   const auto no_stop = [](std::chrono::nanoseconds) { return false; };
   watcher.poll(no_stop);
-  failures.clear();  // the start tells that no leaderboard is there yet
 
   std::ofstream(home.path() / "Activity.001", std::ios::binary | std::ios::app)
       << testing::one_download_block("NEXT CALLER", "9600", {"Z", "960"});
